@@ -38,7 +38,7 @@ void PortListPoller::poll()
     } catch (const LinkError &e) {
         if (!m_failing) {
             m_failing = true;
-            emit failed(e.message());
+            emit failed(e.code());
         }
         return;
     }

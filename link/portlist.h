@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "seriallink.h"
+
 #include <functional>
 
 // Port names in text order without regard to case, as the port chooser lists them
@@ -35,7 +37,7 @@ public slots:
 
 signals:
     void refreshed(const QStringList &sorted);
-    void failed(const QString &message);
+    void failed(LinkFailure code);
 
 private:
     QTimer m_timer;

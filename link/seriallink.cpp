@@ -17,15 +17,15 @@
 
 namespace {
 
-const QString kMissing = QStringLiteral("Попытка открыть несуществующий COM-порт");
-const QString kBusy = QStringLiteral("Порт занят другой программой");
-const QString kSetupComm = QStringLiteral("Ошибка функции SetupComm");
-const QString kSetCommState = QStringLiteral("Ошибка функции SetCommState");
-const QString kEscapeCommFunction = QStringLiteral("Ошибка функции EscapeCommFunction");
-const QString kPurgeComm = QStringLiteral("Ошибка функции PurgeComm");
-const QString kWriteFailed = QStringLiteral("Ошибка записи в порт");
-const QString kReadFailed = QStringLiteral("Ошибка чтения из порта");
-const QString kPortListFailed = QStringLiteral("Ошибка обращения к системному реестру");
+constexpr LinkFailure kMissing = LinkFailure::PortMissing;
+constexpr LinkFailure kBusy = LinkFailure::PortBusy;
+constexpr LinkFailure kSetupComm = LinkFailure::SetupComm;
+constexpr LinkFailure kSetCommState = LinkFailure::SetCommState;
+constexpr LinkFailure kEscapeCommFunction = LinkFailure::EscapeCommFunction;
+constexpr LinkFailure kPurgeComm = LinkFailure::PurgeComm;
+constexpr LinkFailure kWriteFailed = LinkFailure::Write;
+constexpr LinkFailure kReadFailed = LinkFailure::Read;
+constexpr LinkFailure kPortListFailed = LinkFailure::PortList;
 
 // The counter's write time-outs: 100 ms per character plus 1000 ms.
 constexpr qint64 kWriteMsPerChar = 100;
@@ -59,11 +59,22 @@ QByteArray ttyDeviceKey()
 
 } // namespace
 
-LinkError::LinkError(QString m) : m_message(std::move(m)), m_what(m_message.toUtf8()) {}
-
-const QString &LinkError::message() const { return m_message; }
-
-const char *LinkError::what() const noexcept { return m_what.constData(); }
+const char *LinkError::what() const noexcept
+{
+    switch (m_code) {
+    case LinkFailure::None: return "no failure";
+    case LinkFailure::PortMissing: return "no such port";
+    case LinkFailure::PortBusy: return "port held by another program";
+    case LinkFailure::SetupComm: return "port cannot be opened";
+    case LinkFailure::SetCommState: return "line settings refused";
+    case LinkFailure::EscapeCommFunction: return "modem lines cannot be switched";
+    case LinkFailure::PurgeComm: return "buffers cannot be discarded";
+    case LinkFailure::Write: return "write failed";
+    case LinkFailure::Read: return "read failed";
+    case LinkFailure::PortList: return "port list cannot be read";
+    }
+    return "link failure";
+}
 
 SerialLink::SerialLink(QObject *parent) : QObject(parent) {}
 
@@ -190,18 +201,18 @@ void SerialLink::close()
     ++m_opening;
     m_leftover.clear();
 
-    QString failure;
+    LinkFailure failure = LinkFailure::None;
     if (m_port) {
         int lines = TIOCM_DTR | TIOCM_RTS;
         if (::ioctl(m_port->handle(), TIOCMBIC, &lines) != 0 && !modemLinesMissing(errno))
             failure = kEscapeCommFunction;
-        if (!m_port->clear(QSerialPort::AllDirections) && failure.isEmpty())
+        if (!m_port->clear(QSerialPort::AllDirections) && failure == LinkFailure::None)
             failure = kPurgeComm;
     }
-    if (takeFault(Fault::Close) && failure.isEmpty())
+    if (takeFault(Fault::Close) && failure == LinkFailure::None)
         failure = kEscapeCommFunction;
     releaseDevice();
-    if (!failure.isEmpty())
+    if (failure != LinkFailure::None)
         throw LinkError(failure);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMetaType>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -11,17 +12,31 @@
 
 class QSerialPort;
 
-// Thrown by every failing operation; message() is the user-facing text.
+// What failed, as a code: each program turns it into its own words.
+enum class LinkFailure {
+    None,
+    PortMissing,        // the named port does not exist
+    PortBusy,           // another program holds it
+    SetupComm,          // the port cannot be opened for another reason
+    SetCommState,       // the line settings were refused
+    EscapeCommFunction, // the modem lines could not be switched off on closing
+    PurgeComm,          // the buffers could not be discarded on closing
+    Write,              // a key command could not be written
+    Read,               // received characters could not be read
+    PortList,           // the machine's list of serial ports cannot be read
+};
+Q_DECLARE_METATYPE(LinkFailure)
+
+// Thrown by every failing operation.
 class LinkError : public std::exception
 {
 public:
-    explicit LinkError(QString m);
-    const QString &message() const;
+    explicit LinkError(LinkFailure code) : m_code(code) {}
+    LinkFailure code() const { return m_code; }
     const char *what() const noexcept override;
 
 private:
-    QString m_message;
-    QByteArray m_what;
+    LinkFailure m_code;
 };
 
 // The serial line to the counter: 8N1, no flow control, raw, exclusive, DTR and RTS on

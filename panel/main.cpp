@@ -5,8 +5,9 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // The application title (error boxes) comes from Identity; Qt's display name would be
+    // appended to every window caption.
     QApplication::setApplicationName("panel");
-    QApplication::setApplicationDisplayName("QV-274 Control panel");
     TForm1 window;
     window.show();
     return app.exec();

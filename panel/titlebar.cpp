@@ -1,5 +1,7 @@
 #include "titlebar.h"
 
+#include "identity.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -16,7 +18,7 @@ TitleBar::TitleBar(QWidget *parent) : QWidget(parent)
     row->setContentsMargins(6, 2, 4, 2);
     row->setSpacing(10);
 
-    auto *info = new QLabel("QV-274 Control panel v1.5    ", this);
+    auto *info = new QLabel(Identity::kPanelInfoText, this);
     info->setObjectName("TitleInfo");
     info->setFixedSize(154, 21);
     info->setAttribute(Qt::WA_TransparentForMouseEvents);

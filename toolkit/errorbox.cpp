@@ -1,5 +1,7 @@
 #include "errorbox.h"
 
+#include "identity.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -25,7 +27,7 @@ void ErrorBox::show(const QString &message, QWidget *parent)
         sink()(text);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok,
+    QMessageBox box(QMessageBox::Critical, Identity::kApplicationTitle, text, QMessageBox::Ok,
                     parent);
     box.exec();
 }

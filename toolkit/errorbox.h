@@ -12,7 +12,7 @@ namespace ErrorBox {
 // already is one or sorts before it (so "?" gets one, "," and ")" do not).
 QString boxText(const QString &message);
 
-// Shows the standard error box: titled with the application's name, error icon, OK.
+// Shows the standard error box: titled with the application title, error icon, OK.
 // Every error box of the programs goes through here.
 void show(const QString &message, QWidget *parent = nullptr);
 

@@ -17,14 +17,14 @@ Q_DECLARE_METATYPE(SerialLink::Fault)
 
 namespace {
 
-QString messageOf(const std::function<void()> &operation)
+LinkFailure failureOf(const std::function<void()> &operation)
 {
     try {
         operation();
     } catch (const LinkError &e) {
-        return e.message();
+        return e.code();
     }
-    return {};
+    return LinkFailure::None;
 }
 
 
@@ -46,8 +46,8 @@ struct Reader
     }
 };
 
-const QString kMissing = QStringLiteral("Попытка открыть несуществующий COM-порт");
-const QString kBusy = QStringLiteral("Порт занят другой программой");
+constexpr LinkFailure kMissing = LinkFailure::PortMissing;
+constexpr LinkFailure kBusy = LinkFailure::PortBusy;
 
 } // namespace
 
@@ -125,7 +125,7 @@ private slots:
 
         QElapsedTimer timer;
         timer.start();
-        QCOMPARE(messageOf([&] { link.write("M"); }), QStringLiteral("Ошибка записи в порт"));
+        QCOMPARE(failureOf([&] { link.write("M"); }), LinkFailure::Write);
         QVERIFY2(timer.elapsed() >= 1000 && timer.elapsed() < 3000,
                  qPrintable(QString::number(timer.elapsed())));
         QVERIFY(link.isOpen());
@@ -183,7 +183,7 @@ private slots:
         QFETCH(QString, name);
         SerialLink link;
         link.setPortName(name);
-        QCOMPARE(messageOf([&] { link.open(); }), kMissing);
+        QCOMPARE(failureOf([&] { link.open(); }), kMissing);
         QVERIFY(!link.isOpen());
     }
 
@@ -211,7 +211,7 @@ private slots:
 
         SerialLink other;
         other.setPortName(second);
-        QCOMPARE(messageOf([&] { other.open(); }), kBusy);
+        QCOMPARE(failureOf([&] { other.open(); }), kBusy);
         QVERIFY(!other.isOpen());
         first.write("M"); // the holder is undisturbed
         QCOMPARE(pty.receive(1), QByteArray("M"));
@@ -243,9 +243,9 @@ private slots:
         const double used = processCpuSeconds() - before;
         QVERIFY2(used < 0.2, qPrintable(QString("%1 s of CPU in 1 s idle").arg(used)));
         QCOMPARE(stopped.size(), 1);
-        QCOMPARE(messageOf([&] { link.write("M"); }), QStringLiteral("Ошибка записи в порт"));
+        QCOMPARE(failureOf([&] { link.write("M"); }), LinkFailure::Write);
 
-        QCOMPARE(messageOf([&] { link.close(); }), QString());
+        QCOMPARE(failureOf([&] { link.close(); }), LinkFailure::None);
         QVERIFY(!link.isOpen());
 
         pty = std::make_unique<Pty>();
@@ -286,22 +286,21 @@ private slots:
     void injectedFault_data()
     {
         QTest::addColumn<SerialLink::Fault>("fault");
-        QTest::addColumn<QString>("message");
+        QTest::addColumn<LinkFailure>("failure");
         QTest::addColumn<bool>("openAfter");
-        QTest::newRow("open") << SerialLink::Fault::Open << "Ошибка функции SetupComm" << false;
-        QTest::newRow("settings") << SerialLink::Fault::SetCommState
-                                  << "Ошибка функции SetCommState" << false;
-        QTest::newRow("close") << SerialLink::Fault::Close << "Ошибка функции EscapeCommFunction"
+        QTest::newRow("open") << SerialLink::Fault::Open << LinkFailure::SetupComm << false;
+        QTest::newRow("settings") << SerialLink::Fault::SetCommState << LinkFailure::SetCommState
+                                  << false;
+        QTest::newRow("close") << SerialLink::Fault::Close << LinkFailure::EscapeCommFunction
                                << false;
-        QTest::newRow("write") << SerialLink::Fault::Write << "Ошибка записи в порт" << true;
-        QTest::newRow("read") << SerialLink::Fault::Read << "Ошибка чтения из порта" << true;
-        QTest::newRow("port list") << SerialLink::Fault::PortList
-                                   << "Ошибка обращения к системному реестру" << false;
+        QTest::newRow("write") << SerialLink::Fault::Write << LinkFailure::Write << true;
+        QTest::newRow("read") << SerialLink::Fault::Read << LinkFailure::Read << true;
+        QTest::newRow("port list") << SerialLink::Fault::PortList << LinkFailure::PortList << false;
     }
     void injectedFault()
     {
         QFETCH(SerialLink::Fault, fault);
-        QFETCH(QString, message);
+        QFETCH(LinkFailure, failure);
         QFETCH(bool, openAfter);
         using F = SerialLink::Fault;
 
@@ -324,9 +323,9 @@ private slots:
         };
 
         link.injectFault(fault);
-        QCOMPARE(messageOf(operation), message);
+        QCOMPARE(failureOf(operation), failure);
         QCOMPARE(link.isOpen(), openAfter);
-        QCOMPARE(messageOf(operation), QString()); // consumed once
+        QCOMPARE(failureOf(operation), LinkFailure::None); // consumed once
 
         switch (fault) {
         case F::Open:

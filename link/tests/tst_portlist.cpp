@@ -39,7 +39,7 @@ private slots:
         poller.setSource([&]() -> QStringList {
             const auto &step = script.at(call++);
             if (!step)
-                throw LinkError(QStringLiteral("Ошибка обращения к системному реестру"));
+                throw LinkError(LinkFailure::PortList);
             return *step;
         });
         QSignalSpy refreshed(&poller, &PortListPoller::refreshed);
@@ -53,8 +53,7 @@ private slots:
                 failedAt << i;
         }
         QCOMPARE(failedAt, (QList<int>{1, 5}));
-        QCOMPARE(failed.first().first().toString(),
-                 QStringLiteral("Ошибка обращения к системному реестру"));
+        QCOMPARE(failed.first().first().value<LinkFailure>(), LinkFailure::PortList);
         QCOMPARE(refreshed.size(), 2);
         QCOMPARE(refreshed.at(0).first().toStringList(), (QStringList{"COM10", "COM2"}));
         QCOMPARE(refreshed.at(1).first().toStringList(), QStringList{"COM1"});

@@ -240,7 +240,7 @@ private slots:
         bool fail = false;
         poller->setSource([&]() -> QStringList {
             if (fail)
-                throw LinkError("Ошибка обращения к системному реестру");
+                throw LinkError(LinkFailure::PortList);
             return ports;
         });
         chooser->setEditText("COM1");

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "lcdlook.h"
+#include "panelcontroller.h"
+
+#include <QIcon>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+
+class QAbstractButton;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QToolButton;
+class TLCDLine;
+
+// What tells one program's front panel from the other's.
+struct FrontPanelLook
+{
+    struct Key
+    {
+        const char *name;
+        QString caption;
+        QIcon icon;
+    };
+    QString openCaption;
+    QString closeCaption;
+    int chooserWidth = 113;
+    int firstKeyLeft = 16;              // the six keys stand 96 pixels apart from here
+    std::array<Key, 6> keys;            // MENU, UP, DOWN, OK, UP+DOWN, MENU+OK
+    bool boldKeys = false;
+    bool handCursor = true;             // buttons show the hand; else the default pointer
+    bool labels = true;                 // the large-font labels under the LCDs
+    bool recordButton = true;
+    LcdLook::Held heldLcd = LcdLook::Held::LoweredLime;
+};
+
+// The letters the six keys send, in the order of FrontPanelLook::keys.
+inline constexpr std::array<char, 6> kKeyLetters{'M', 'U', 'D', 'K', 'A', 'C'};
+
+// The controls both windows share, built at their places on a client widget and bound to the
+// controller: clicks go to its commands, its signals set the controls. Nothing here decides.
+class FrontPanel : public QObject
+{
+    Q_OBJECT
+public:
+    FrontPanel(PanelController &controller, QWidget *client, const FrontPanelLook &look);
+
+    // The creation step: the port list, the baud-rate index, the first port.
+    void start();
+
+    QPushButton *openButton = nullptr;
+    QPushButton *closeButton = nullptr;
+    QComboBox *portChooser = nullptr;
+    QComboBox *baudRate = nullptr;
+    QProgressBar *exchangeIndicator = nullptr;
+    QLabel *liveLabel = nullptr;        // none in the compact program
+    QLabel *heldLabel = nullptr;
+    TLCDLine *liveLcd = nullptr;
+    TLCDLine *heldLcd = nullptr;
+    QList<QPushButton *> keyButtons;
+    QToolButton *recordButton = nullptr; // none in the compact program
+    QToolButton *holdButton = nullptr;
+    QToolButton *copyLineButton = nullptr;
+    QToolButton *copyNumberButton = nullptr;
+
+private:
+    void build(QWidget *client, const FrontPanelLook &look);
+    void bind();
+    void applyState();
+    void showLiveText();
+    void fillPorts(const QStringList &names);
+    void copyLine();
+    void copyNumber();
+
+    PanelController &m_controller;
+    QWidget *m_window;
+};
+
+// A window that stands on the front panel: it owns the controller, closes the port when it
+// closes, and hands the process-control requests to overridable functions.
+class FrontPanelWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit FrontPanelWindow(QWidget *parent = nullptr, Qt::WindowFlags flags = {});
+
+    PanelController &controller() { return *m_controller; }
+    const PanelController &controller() const { return *m_controller; }
+    SerialLink &link() { return m_controller->link(); }
+    FrontPanel &frontPanel() { return *m_frontPanel; }
+
+public slots:
+    void openPort();
+    void closePort();
+    void refreshPorts();
+
+protected:
+    // Builds the front panel on the client widget and runs the creation step.
+    void buildFrontPanel(QWidget *client, const FrontPanelLook &look);
+    void closeEvent(QCloseEvent *e) override;
+    // Process control, overridable so tests can watch instead of dying.
+    virtual void restartProgram(); // start a new instance and end this one with 0
+    virtual void exitNow();        // end the process at once with 0
+
+private:
+    PanelController *m_controller;
+    FrontPanel *m_frontPanel = nullptr;
+};

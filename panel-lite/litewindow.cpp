@@ -1,0 +1,49 @@
+#include "litewindow.h"
+
+#include "identity.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+FrontPanelLook liteLook()
+{
+    FrontPanelLook look;
+    look.openCaption = "CONNECT";
+    look.closeCaption = "DISCONECT";
+    look.chooserWidth = 110;
+    look.firstKeyLeft = 32;
+    look.keys = {{
+        {"Button3", "MENU", {}},
+        {"Button4", "UP", {}},
+        {"Button5", "DOWN", {}},
+        {"Button6", "OK", {}},
+        {"Button7", "UP+DOWN", {}},
+        {"Button8", "MENU+OK", {}},
+    }};
+    look.boldKeys = true;
+    look.handCursor = false;
+    look.labels = false;
+    look.recordButton = false;
+    look.heldLcd = LcdLook::Held::Plain;
+    return look;
+}
+
+} // namespace
+
+LiteWindow::LiteWindow(QWidget *parent)
+    : FrontPanelWindow(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                   Qt::WindowCloseButtonHint)
+{
+    setObjectName("TForm1");
+    setWindowTitle(Identity::kLiteCaption);
+    QFont font("MS Sans Serif");
+    font.setPixelSize(11);
+    setFont(font);
+    setFixedSize(kClientWidth, kClientHeight);
+    buildFrontPanel(this, liteLook());
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}

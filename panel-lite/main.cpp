@@ -1,0 +1,14 @@
+#include "litewindow.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    // The application title (error boxes) comes from Identity; Qt's display name would be
+    // appended to every window caption.
+    QApplication::setApplicationName("panel-lite");
+    LiteWindow window;
+    window.show();
+    return app.exec();
+}

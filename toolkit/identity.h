@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// Who the programs say they are: one place for the titles and version texts.
+namespace Identity {
+
+// The application title of both programs; it also titles the standard error box.
+inline const QString kApplicationTitle = QStringLiteral("QV-274 Control panel");
+// panel's information text in its title bar (the four trailing blanks belong to it).
+inline const QString kPanelInfoText = QStringLiteral("QV-274 Control panel v1.5    ");
+// panel-lite's window caption.
+inline const QString kLiteCaption = QStringLiteral("QV-274 Control panel v1.3");
+
+} // namespace Identity

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+// The 30 built-in skins. A skin is data: a palette row in one table, filled into one
+// style-sheet template; applying one restyles every window of the program at once.
+// A skin never touches the LCD colours or a widget marked exempt (see kExemptProperty).
+namespace Skins {
+
+inline const QString kDefaultSkin = QStringLiteral("Aluminium (internal)");
+
+// A widget whose dynamic property of this name is true keeps its own palette colours
+// (the large-font labels and the font preview take no colour from the skin).
+inline constexpr const char *kExemptProperty = "skinExempt";
+
+// The 30 skin names in list order, "Acryl (internal)" ... "XPSilver (internal)".
+const QStringList &names();
+// The item caption of a skin: its name without " (internal)".
+QString caption(int index);
+// Index of a name in names(), or -1.
+int indexOf(const QString &name);
+
+} // namespace Skins
+
+// The skin manager: holds the active skin and applies it to the whole application.
+class TSkinManager : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TSkinManager(QObject *parent = nullptr);
+
+    // An unknown name (the empty one too) leaves the default skin active.
+    void setSkinName(const QString &name);
+    QString skinName() const;
+    // Applies the active skin to every window of the application now.
+    void reload();
+
+signals:
+    void skinChanged(const QString &name);
+
+private:
+    QString m_name = Skins::kDefaultSkin;
+};
