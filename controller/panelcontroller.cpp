@@ -169,6 +169,7 @@ void PanelController::receive(qint64 count)
     } catch (const LinkError &) {
         return; // the link has ended this opening's feed; nothing is shown
     }
+    m_bytesReceived += chunk.size();
     const DisplayFeed::Event event = m_feed.receive(chunk, m_state.hold);
     if (event.displayLine) {
         setLiveText(event.lastLine, event.lastLine);

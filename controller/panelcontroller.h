@@ -113,6 +113,8 @@ public:
     const RecordLog &records() const { return m_records; }
     QString lastFileName() const { return m_lastFileName; }
     QString recordCountText() const { return m_recordCount; }
+    // Every byte the receive handling has taken in since start-up.
+    qint64 bytesReceived() const { return m_bytesReceived; }
 
     // The clipboard texts while hold mode is on: the held LCD's text, and its numeric part
     // (nothing when it has no digits, so the user's clipboard is not wiped).
@@ -165,6 +167,7 @@ private:
     QString m_recordCount;
     QString m_lastFileName = kDefaultRecordName;
     int m_baudRateIndex = SerialLink::kDefaultBaudRateIndex;
+    qint64 m_bytesReceived = 0;
     SaveDialog m_saveDialog;
     std::function<bool()> m_alternate;
     std::function<void()> m_restart;

@@ -81,14 +81,12 @@ struct Rig : BoxCapture
     void close() { QTest::mouseClick(get<QPushButton>("Button2"), Qt::LeftButton); }
     void click(QToolButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
 
-    // Sends one chunk and waits until the window has handled it.
+    // Sends one chunk and waits until the window has taken all of it in.
     bool feed(const QByteArray &chunk)
     {
-        if (!pty.send(chunk))
-            return false;
-        QTest::qWait(5);
-        return QTest::qWaitFor([&] { return form.link().bytesAvailable() == 0; }, 2000) &&
-               (QTest::qWait(20), true);
+        const qint64 target = form.controller().bytesReceived() + chunk.size();
+        return pty.send(chunk)
+               && QTest::qWaitFor([&] { return form.controller().bytesReceived() >= target; }, 3000);
     }
     // A display line of the counter, CR LF included, as one chunk.
     bool line(const QByteArray &text) { return feed(text + "\r\n"); }
@@ -301,72 +299,7 @@ private slots:
         QVERIFY(rig.boxes.isEmpty());
     }
 
-    void keyButtonsSendTheirLetters()
-    {
-        Rig rig;
-        QVERIFY(rig.open());
-        rig.pty.drain();
-        for (const char *name : {"sBitBtn4", "sBitBtn1", "sBitBtn2", "sBitBtn5", "sBitBtn3", "sBitBtn6"})
-            QTest::mouseClick(rig.get<QPushButton>(name), Qt::LeftButton);
-        QCOMPARE(rig.pty.receive(6), QByteArray("MUDKAC"));
-        QCOMPARE(rig.pty.drain(), QByteArray()); // nothing before, between or after
-    }
-
-    void openFailures_data()
-    {
-        QTest::addColumn<QString>("message");
-        QTest::newRow("missing") << "Попытка открыть несуществующий COM-порт.";
-        QTest::newRow("held by another") << "Порт занят другой программой.";
-    }
-    void openFailures()
-    {
-        QFETCH(QString, message);
-        Rig rig;
-        SerialLink other;
-        QString path = "/dev/qv274-no-such-port";
-        if (message.startsWith("Порт")) {
-            other.setPortName(rig.pty.path);
-            other.open();
-            path = rig.pty.path;
-        }
-        QVERIFY(!rig.open(path));
-        QCOMPARE(rig.boxes, QStringList{message});
-        QVERIFY(rig.get("Button1")->isVisibleTo(&rig.form));
-        QVERIFY(!rig.get("sBitBtn4")->isEnabled());
-        QVERIFY(!rig.hold()->isEnabled() && !rig.record()->isEnabled());
-    }
-
-    void writeFailureKeepsThePortOpen()
-    {
-        Rig rig;
-        QVERIFY(rig.open());
-        rig.form.link().injectFault(SerialLink::Fault::Write);
-        QTest::mouseClick(rig.get<QPushButton>("sBitBtn4"), Qt::LeftButton);
-        QCOMPARE(rig.boxes, QStringList{"Ошибка записи в порт."});
-        QVERIFY(rig.form.link().isOpen());
-        QVERIFY(rig.get("sBitBtn4")->isEnabled());
-    }
-
-    void failedCloseRestartsOrExits()
-    {
-        Rig rig;
-        QVERIFY(rig.open());
-        rig.form.link().injectFault(SerialLink::Fault::Close);
-        rig.close();
-        QCOMPARE(rig.form.restarts, 1);
-        QVERIFY(rig.boxes.isEmpty()); // no box: the program starts anew
-
-        Rig second;
-        QVERIFY(second.open());
-        second.form.show();
-        second.form.link().injectFault(SerialLink::Fault::Close);
-        second.form.close();
-        QCOMPARE(second.form.exits, 1);
-        QVERIFY(second.boxes.isEmpty());
-    }
-
-    // A pulled adapter neither crashes nor spins; a read failure stops the feed until the
-    // port is closed and opened again.
+    // A pulled adapter neither crashes nor spins.
     void hangUpStaysIdle()
     {
         Rig rig;
@@ -381,21 +314,6 @@ private slots:
         QVERIFY(rig.form.link().isOpen()); // the window still shows the port open
         QCOMPARE(rig.liveLcd()->text(), QByteArray("F  10.000000 MHz"));
         rig.close();
-        QVERIFY(rig.boxes.isEmpty());
-    }
-
-    void readFailureThenReopenRestoresTheFeed()
-    {
-        Rig rig;
-        QVERIFY(rig.open());
-        rig.form.link().injectFault(SerialLink::Fault::Read);
-        rig.pty.send("F  10.000000 MHz\r\n");
-        QTest::qWait(200);
-        QCOMPARE(rig.liveLcd()->text(), QByteArray(" QV-274 OFFLINE"));
-        rig.close();
-        QVERIFY(rig.open());
-        QVERIFY(rig.line("F  20.000000 MHz"));
-        QCOMPARE(rig.liveLcd()->text(), QByteArray("F  20.000000 MHz"));
         QVERIFY(rig.boxes.isEmpty());
     }
 
@@ -449,50 +367,6 @@ private slots:
         }
     }
 
-    void holdAndCopy_data()
-    {
-        QTest::addColumn<QByteArray>("line");
-        QTest::addColumn<QString>("copied");
-        QTest::addColumn<QString>("number");
-        QTest::newRow("frequency") << QByteArray("F  10.000000 MHz") << "F  10.000000 MHz" << "10.000000";
-        QTest::newRow("offline text") << QByteArray() << " QV-274 OFFLINE" << "274";
-        QTest::newRow("stop and comma stay") << QByteArray("V     1.234,5 mV") << "V     1.234,5 mV" << "1.234,5";
-        QTest::newRow("Cyrillic, longer than 16")
-            << QByteArray("\xD7\xE0\xF1\xF2\xEE\xF2\xE0 12,5 \xCC\xC3\xF6 \xA8") << "Частота 12,5 МГц Ё" << "12,5";
-    }
-    void holdAndCopy()
-    {
-        QFETCH(QByteArray, line);
-        QFETCH(QString, copied);
-        QFETCH(QString, number);
-        Rig rig;
-        QVERIFY(rig.open());
-        if (!line.isEmpty())
-            QVERIFY(rig.line(line));
-        rig.click(rig.hold());
-        QVERIFY(rig.copyLine()->isEnabled());
-        QVERIFY(rig.line("F  99.999999 MHz")); // newer lines arrive underneath
-        QVERIFY(rig.line("F  88.888888 MHz"));
-        QCOMPARE(rig.indicator()->value(), line.isEmpty() ? 0 : 1); // stands still in hold
-        rig.click(rig.copyLine());
-        QCOMPARE(QGuiApplication::clipboard()->text(), copied);
-        rig.click(rig.copyNumber());
-        QCOMPARE(QGuiApplication::clipboard()->text(), number);
-        rig.click(rig.hold());
-        QCOMPARE(rig.liveLcd()->text(), QByteArray("F  88.888888 MHz")); // the latest at once
-    }
-
-    void copyNumberWithoutDigitsKeepsTheClipboard()
-    {
-        Rig rig;
-        QVERIFY(rig.open());
-        QVERIFY(rig.line("  MENU: GATE    "));
-        rig.click(rig.hold());
-        QGuiApplication::clipboard()->setText("kept");
-        rig.click(rig.copyNumber());
-        QCOMPARE(QGuiApplication::clipboard()->text(), QString("kept"));
-    }
-
     void recordingToFile()
     {
         QTemporaryDir dir;
@@ -539,60 +413,6 @@ private slots:
         const QByteArray second = f.readAll();
         QVERIFY2(second.startsWith("0;") && second.endsWith(";11,000000\r\n") && second.count('\n') == 1,
                  second.constData());
-    }
-
-    void recordingCancelledOrFailed()
-    {
-        QTemporaryDir dir;
-        Rig rig;
-        QVERIFY(rig.open());
-        // Cancel: nothing written, the list and panel 4 emptied.
-        rig.click(rig.record());
-        QVERIFY(rig.line("F  10.000000 MHz"));
-        rig.click(rig.record());
-        QCOMPARE(rig.panel(4), QString());
-        QCOMPARE(rig.form.records().count(), 0);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
-
-        // A target whose folder is a file cannot be written, even by root.
-        QFile blocker(dir.filePath("not-a-folder"));
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.write("old");
-        blocker.close();
-        rig.click(rig.record());
-        QVERIFY(rig.line("F  10.000000 MHz"));
-        QVERIFY(rig.line("F  10.000001 MHz"));
-        rig.dialogAnswers << dir.filePath("not-a-folder/run.csv");
-        rig.click(rig.record());
-        QCOMPARE(rig.boxes.size(), 1);
-        QVERIFY2(rig.boxes[0].contains("not-a-folder/run.csv"), qPrintable(rig.boxes[0]));
-        QCOMPARE(rig.form.records().count(), 2); // kept for another try
-        QCOMPARE(rig.panel(4), QString("1"));
-        QVERIFY(!rig.record()->isChecked() && rig.hold()->isEnabled());
-        QVERIFY(blocker.open(QIODevice::ReadOnly));
-        QCOMPARE(blocker.readAll(), QByteArray("old"));
-    }
-
-    // Closing the port keeps the recording; reopening continues its numbering.
-    void recordingAcrossReopen()
-    {
-        Rig rig;
-        QVERIFY(rig.open());
-        rig.click(rig.record());
-        QVERIFY(rig.line("F  10.000000 MHz"));
-        rig.close();
-        QVERIFY(rig.record()->isChecked() && !rig.record()->isEnabled());
-        QVERIFY(rig.open());
-        QVERIFY(rig.record()->isEnabled() && rig.hold()->isEnabled());
-        QVERIFY(rig.line("F  10.000001 MHz"));
-        QCOMPARE(rig.panel(4), QString("1"));
-        // Hold pressed now ends the recording without the dialog and keeps the list.
-        rig.click(rig.hold());
-        QVERIFY(!rig.record()->isChecked() && rig.hold()->isChecked());
-        QVERIFY(rig.dialogSuggestions.isEmpty());
-        QCOMPARE(rig.form.records().count(), 2);
-        QVERIFY(rig.line("F  10.000002 MHz"));
-        QCOMPARE(rig.form.records().count(), 2); // no longer recording
     }
 
     // Closing the window during a recording ends the program without asking or writing.

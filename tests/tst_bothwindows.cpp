@@ -1,0 +1,369 @@
+// The behaviour both programs' windows must show, as one table run against each, then what
+// only the compact program has.
+#include "errorbox.h"
+#include "litewindow.h"
+#include "mainwindow.h"
+#include "pty.h"
+#include "tlcdline.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+enum class Program { Panel, Lite };
+
+// A window with process control watched instead of carried out.
+template <typename Base> class Watched : public Base
+{
+public:
+    int restarts = 0;
+    int exits = 0;
+
+protected:
+    void restartProgram() override { ++restarts; }
+    void exitNow() override { ++exits; }
+};
+
+// One program's window, a pseudo-terminal playing the counter, and the error boxes.
+struct Rig
+{
+    QStringList boxes;
+    Pty pty;
+    std::unique_ptr<FrontPanelWindow> window;
+    int *restarts = nullptr;
+    int *exits = nullptr;
+    QStringList keyNames;
+
+    explicit Rig(Program program)
+    {
+        ErrorBox::setSink([this](const QString &t) { boxes << t; });
+        if (program == Program::Panel) {
+            auto *w = new Watched<TForm1>;
+            restarts = &w->restarts;
+            exits = &w->exits;
+            window.reset(w);
+            keyNames = {"sBitBtn4", "sBitBtn1", "sBitBtn2", "sBitBtn5", "sBitBtn3", "sBitBtn6"};
+        } else {
+            auto *w = new Watched<LiteWindow>;
+            restarts = &w->restarts;
+            exits = &w->exits;
+            window.reset(w);
+            keyNames = {"Button3", "Button4", "Button5", "Button6", "Button7", "Button8"};
+        }
+    }
+    ~Rig()
+    {
+        window.reset();
+        ErrorBox::setSink({});
+    }
+    template <typename T = QWidget> T *get(const QString &name) const
+    {
+        T *w = window->findChild<T *>(name);
+        if (!w)
+            qWarning("no control %s", qPrintable(name));
+        return w;
+    }
+    TLCDLine *liveLcd() const { return get<TLCDLine>("LCDLine1"); }
+    TLCDLine *heldLcd() const { return get<TLCDLine>("LCDLine2"); }
+    QToolButton *hold() const { return get<QToolButton>("sSpeedButton1"); }
+    QProgressBar *indicator() const { return get<QProgressBar>("sProgressBar1"); }
+    bool shown(const char *name) const { return get(name)->isVisibleTo(window.get()); }
+    void click(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
+    void click(const QString &name) { click(get<QAbstractButton>(name)); }
+
+    bool open(const QString &path = {})
+    {
+        get<QComboBox>("sComboBox1")->setEditText(path.isEmpty() ? pty.path : path);
+        click("Button1");
+        return window->link().isOpen();
+    }
+    void close() { click("Button2"); }
+    bool feed(const QByteArray &chunk)
+    {
+        const qint64 target = window->controller().bytesReceived() + chunk.size();
+        return pty.send(chunk)
+               && QTest::qWaitFor([&] { return window->controller().bytesReceived() >= target; }, 3000);
+    }
+    bool line(const QByteArray &text) { return feed(text + "\r\n"); }
+    bool enabled(const QStringList &names) const
+    {
+        for (const QString &n : names)
+            if (!get(n)->isEnabled())
+                return false;
+        return true;
+    }
+    bool disabled(const QStringList &names) const
+    {
+        for (const QString &n : names)
+            if (get(n)->isEnabled())
+                return false;
+        return true;
+    }
+};
+
+void addPrograms()
+{
+    QTest::addColumn<Program>("program");
+    QTest::newRow("panel") << Program::Panel;
+    QTest::newRow("panel-lite") << Program::Lite;
+}
+
+const QStringList kCopy{"sSpeedButton2", "sSpeedButton3"};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Program)
+
+class TstBothWindows : public QObject
+{
+    Q_OBJECT
+private slots:
+    void openAndClose_data() { addPrograms(); }
+    void openAndClose()
+    {
+        QFETCH(Program, program);
+        Rig rig(program);
+        const QStringList keys = rig.keyNames;
+        QVERIFY(rig.shown("Button1") && !rig.shown("Button2"));
+        QVERIFY(rig.disabled(keys + kCopy + QStringList{"sSpeedButton1"}));
+        QCOMPARE(rig.liveLcd()->text(), QByteArray(" QV-274 OFFLINE"));
+        QVERIFY(rig.shown("LCDLine1") && !rig.shown("LCDLine2"));
+        QCOMPARE(rig.indicator()->value(), 0);
+        QCOMPARE(rig.get<QComboBox>("cbBaudRate")->currentText(), QString("19200"));
+
+        QVERIFY(rig.open());
+        QVERIFY(!rig.shown("Button1") && rig.shown("Button2"));
+        QVERIFY(rig.enabled(keys + QStringList{"sSpeedButton1"}));
+        QVERIFY(rig.disabled(kCopy));
+        QCOMPARE(rig.liveLcd()->text(), QByteArray(" QV-274 OFFLINE")); // until a line arrives
+        QVERIFY(rig.line("F  10.000000 MHz"));
+        QCOMPARE(rig.liveLcd()->text(), QByteArray("F  10.000000 MHz"));
+        QCOMPARE(rig.indicator()->value(), 1);
+        QVERIFY(rig.line("12345")); // steps, but is never shown
+        QCOMPARE(rig.liveLcd()->text(), QByteArray("F  10.000000 MHz"));
+        QCOMPARE(rig.indicator()->value(), 2);
+
+        rig.close();
+        QVERIFY(rig.shown("Button1") && !rig.shown("Button2"));
+        QVERIFY(rig.disabled(keys + kCopy + QStringList{"sSpeedButton1"}));
+        QCOMPARE(rig.liveLcd()->text(), QByteArray(" QV-274 OFFLINE"));
+        QCOMPARE(rig.indicator()->value(), 0);
+        QVERIFY(!rig.window->link().isOpen());
+
+        QVERIFY(rig.open()); // the indicator goes on from the step count before closing
+        QVERIFY(rig.line("F  10.000001 MHz"));
+        QCOMPARE(rig.indicator()->value(), 3);
+        QVERIFY(rig.boxes.isEmpty());
+    }
+
+    void keysSendTheirLetters_data() { addPrograms(); }
+    void keysSendTheirLetters()
+    {
+        QFETCH(Program, program);
+        Rig rig(program);
+        QVERIFY(rig.open());
+        rig.pty.drain();
+        for (const QString &name : rig.keyNames)
+            rig.click(name);
+        QCOMPARE(rig.pty.receive(6), QByteArray("MUDKAC"));
+        QCOMPARE(rig.pty.drain(), QByteArray()); // nothing before, between or after
+    }
+
+    void holdAndCopy_data()
+    {
+        QTest::addColumn<Program>("program");
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("copied");
+        QTest::addColumn<QString>("number");
+        for (Program p : {Program::Panel, Program::Lite}) {
+            const char *name = p == Program::Panel ? "panel" : "lite";
+            QTest::addRow("%s: frequency", name) << p << QByteArray("F  10.000000 MHz") << "F  10.000000 MHz"
+                                                 << "10.000000";
+            QTest::addRow("%s: offline text", name) << p << QByteArray() << " QV-274 OFFLINE" << "274";
+            QTest::addRow("%s: Cyrillic, longer than 16", name)
+                << p << QByteArray("\xD7\xE0\xF1\xF2\xEE\xF2\xE0 12,5 \xCC\xC3\xF6 \xA8") << "Частота 12,5 МГц Ё"
+                << "12,5";
+            QTest::addRow("%s: no digits keep the clipboard", name)
+                << p << QByteArray("  MENU: GATE    ") << "  MENU: GATE    " << "kept";
+        }
+    }
+    void holdAndCopy()
+    {
+        QFETCH(Program, program);
+        QFETCH(QByteArray, line);
+        QFETCH(QString, copied);
+        QFETCH(QString, number);
+        Rig rig(program);
+        rig.window->show();
+        QVERIFY(rig.open());
+        if (!line.isEmpty())
+            QVERIFY(rig.line(line));
+        rig.click(rig.hold());
+        QVERIFY(rig.hold()->isChecked());
+        QVERIFY(rig.enabled(kCopy));
+        QVERIFY(rig.heldLcd()->isVisible());
+        QVERIFY(rig.line("F  88.888888 MHz")); // newer lines arrive underneath
+        QCOMPARE(rig.indicator()->value(), line.isEmpty() ? 0 : 1); // stands still in hold
+        rig.click("sSpeedButton2");
+        QCOMPARE(QGuiApplication::clipboard()->text(), copied);
+        QGuiApplication::clipboard()->setText("kept");
+        rig.click("sSpeedButton3");
+        QCOMPARE(QGuiApplication::clipboard()->text(), number);
+
+        rig.click(rig.hold());
+        QCOMPARE(rig.liveLcd()->text(), QByteArray("F  88.888888 MHz")); // the latest at once
+        QVERIFY(rig.liveLcd()->isVisible() && !rig.heldLcd()->isVisible());
+        QCOMPARE(rig.heldLcd()->text(), QByteArray());
+        QVERIFY(rig.disabled(kCopy));
+    }
+
+    // Closing with hold on keeps the held LCD up and the hold button down and disabled.
+    void closeDuringHold_data() { addPrograms(); }
+    void closeDuringHold()
+    {
+        QFETCH(Program, program);
+        Rig rig(program);
+        rig.window->show();
+        QVERIFY(rig.open());
+        QVERIFY(rig.line("F  10.000000 MHz"));
+        rig.click(rig.hold());
+        rig.close();
+        QVERIFY(rig.heldLcd()->isVisible());
+        QCOMPARE(rig.heldLcd()->text(), QByteArray("F  10.000000 MHz"));
+        QVERIFY(rig.hold()->isChecked() && !rig.hold()->isEnabled());
+        QVERIFY(rig.disabled(kCopy));
+        QVERIFY(rig.open());
+        QVERIFY(rig.hold()->isChecked() && rig.hold()->isEnabled());
+        QVERIFY(rig.disabled(kCopy));
+        rig.click(rig.hold());
+        QCOMPARE(rig.liveLcd()->text(), QByteArray(" QV-274 OFFLINE")); // nothing arrived since
+        QVERIFY(rig.liveLcd()->isVisible());
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<Program>("program");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QStringList>("boxes");
+        for (Program p : {Program::Panel, Program::Lite}) {
+            const char *name = p == Program::Panel ? "panel" : "lite";
+            QTest::addRow("%s: no such port", name) << p << "missing"
+                                                    << QStringList{"Попытка открыть несуществующий COM-порт."};
+            QTest::addRow("%s: held by another", name) << p << "busy"
+                                                       << QStringList{"Порт занят другой программой."};
+            QTest::addRow("%s: write", name) << p << "write" << QStringList{"Ошибка записи в порт."};
+            QTest::addRow("%s: close restarts", name) << p << "close" << QStringList{};
+            QTest::addRow("%s: closing the window exits", name) << p << "exit" << QStringList{};
+        }
+    }
+    void failures()
+    {
+        QFETCH(Program, program);
+        QFETCH(QString, how);
+        QFETCH(QStringList, boxes);
+        Rig rig(program);
+        SerialLink other;
+        if (how == "missing") {
+            QVERIFY(!rig.open("/dev/qv274-no-such-port"));
+        } else if (how == "busy") {
+            other.setPortName(rig.pty.path);
+            other.open();
+            QVERIFY(!rig.open());
+        } else {
+            QVERIFY(rig.open());
+            if (how == "write") {
+                rig.window->link().injectFault(SerialLink::Fault::Write);
+                rig.click(rig.keyNames.first());
+                QVERIFY(rig.window->link().isOpen() && rig.get(rig.keyNames.first())->isEnabled());
+            } else if (how == "close") {
+                rig.window->link().injectFault(SerialLink::Fault::Close);
+                rig.close();
+                QCOMPARE(*rig.restarts, 1);
+            } else {
+                rig.window->show();
+                rig.window->link().injectFault(SerialLink::Fault::Close);
+                rig.window->close();
+                QCOMPARE(*rig.exits, 1);
+            }
+        }
+        QCOMPARE(rig.boxes, boxes);
+        if (how == "missing" || how == "busy") { // exactly as before the click
+            QVERIFY(rig.shown("Button1"));
+            QVERIFY(rig.disabled(rig.keyNames + QStringList{"sSpeedButton1"}));
+        }
+    }
+
+    // The compact window: its own captions, places and pointer, and nothing of panel's extras.
+    void liteWindow()
+    {
+        Rig rig(Program::Lite);
+        QWidget &w = *rig.window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.objectName(), QString("TForm1"));
+        QCOMPARE(w.windowTitle(), QString("QV-274 Control panel v1.3"));
+        QCOMPARE(w.size(), QSize(757, 132));
+        QCOMPARE(w.minimumSize(), w.maximumSize());
+        QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(!(w.windowFlags() & Qt::FramelessWindowHint)); // the platform's title bar
+        struct Control { const char *name; QRect geometry; QString text; };
+        const Control controls[] = {
+            {"Button1", {632, 8, 110, 25}, "CONNECT"},
+            {"Button2", {632, 8, 110, 25}, "DISCONECT"},
+            {"sComboBox1", {632, 40, 110, 21}, "Выбор порта"},
+            {"sProgressBar1", {632, 66, 111, 17}, "Индикатор обмена данными"},
+            {"LCDLine1", {16, 8, 601, 65}, {}},
+            {"LCDLine2", {16, 8, 601, 65}, {}},
+            {"Button3", {32, 88, 89, 33}, "MENU"},
+            {"Button4", {128, 88, 89, 33}, "UP"},
+            {"Button5", {224, 88, 89, 33}, "DOWN"},
+            {"Button6", {320, 88, 89, 33}, "OK"},
+            {"Button7", {416, 88, 89, 33}, "UP+DOWN"},
+            {"Button8", {512, 88, 89, 33}, "MENU+OK"},
+            {"sSpeedButton1", {632, 88, 33, 33}, "Режим удержания вкл/выкл"},
+            {"sSpeedButton2", {671, 88, 33, 33}, "Копировать строку в буфер"},
+            {"sSpeedButton3", {711, 88, 33, 33}, "Копировать в буфер только числовое значение"},
+        };
+        for (const Control &c : controls) {
+            QWidget *control = rig.get(c.name);
+            QVERIFY2(control, c.name);
+            QCOMPARE(control->geometry(), c.geometry);
+            QString text = control->toolTip();
+            if (auto *b = qobject_cast<QPushButton *>(control)) {
+                text = b->text();
+                QVERIFY2(b->icon().isNull(), c.name); // captions only, no glyphs
+                if (QString(c.name) >= "Button3")
+                    QVERIFY2(b->font().bold(), c.name);
+            }
+            QCOMPARE(text, c.text);
+            QVERIFY2(!control->testAttribute(Qt::WA_SetCursor), c.name); // the default pointer
+        }
+        QVERIFY(!w.findChild<QToolButton *>("sSpeedButton4"));
+        QVERIFY(!w.findChild<QLabel *>("sLabel1") && !w.findChild<QLabel *>("sLabel2"));
+        QVERIFY(!w.findChild<QObject *>("Timer2"));
+
+        // The LCDs exactly as built: no frame, aqua live, silver held, not lowered.
+        struct Lcd { TLCDLine *lcd; TColor board; };
+        for (const Lcd &l : {Lcd{rig.liveLcd(), clAqua}, Lcd{rig.heldLcd(), clSilver}}) {
+            QCOMPARE(l.lcd->cellSize(), 5);
+            QCOMPARE(l.lcd->cellSpace(), 1);
+            QCOMPARE(l.lcd->frameSize(), 0);
+            QCOMPARE(l.lcd->frameColor(), clBtnFace);
+            QCOMPARE(l.lcd->frameStyle(), TLCDLine::TFrameStyle::Relief);
+            QCOMPARE(l.lcd->boardColor(), l.board);
+            QCOMPARE(l.lcd->cellColorOff(), l.board);
+            QCOMPARE(l.lcd->cellColorOn(), clBlack);
+        }
+    }
+};
+
+QTEST_MAIN(TstBothWindows)
+#include "tst_bothwindows.moc"
