@@ -1,5 +1,6 @@
 // One full paint of the main window's LCD (601 x 65, 16 characters) beside a plain fill of an
 // image of the same size, in one run: the fill is the floor of writing those pixels once.
+#include "lcdlook.h"
 #include "lcdrender.h"
 
 #include <benchmark/benchmark.h>
@@ -10,13 +11,7 @@ namespace {
 
 Lcd::Props mainLcd()
 {
-    Lcd::Props p;
-    p.cellSize = 5;
-    p.cellSpace = 1;
-    p.frameSize = 0;
-    p.boardColor = clAqua;
-    p.cellColorOff = clAqua;
-    p.cellColorOn = clBlack;
+    Lcd::Props p = LcdLook::live();
     p.text = "F  10.000000 MHz";
     return p;
 }

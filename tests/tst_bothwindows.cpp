@@ -1,10 +1,10 @@
 // The behaviour both programs' windows must show, as one table run against each, then what
 // only the compact program has.
-#include "errorbox.h"
 #include "litewindow.h"
 #include "mainwindow.h"
 #include "pty.h"
 #include "tlcdline.h"
+#include "watched.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -20,22 +20,9 @@ namespace {
 
 enum class Program { Panel, Lite };
 
-// A window with process control watched instead of carried out.
-template <typename Base> class Watched : public Base
-{
-public:
-    int restarts = 0;
-    int exits = 0;
-
-protected:
-    void restartProgram() override { ++restarts; }
-    void exitNow() override { ++exits; }
-};
-
 // One program's window, a pseudo-terminal playing the counter, and the error boxes.
-struct Rig
+struct Rig : BoxCapture
 {
-    QStringList boxes;
     Pty pty;
     std::unique_ptr<FrontPanelWindow> window;
     int *restarts = nullptr;
@@ -44,7 +31,6 @@ struct Rig
 
     explicit Rig(Program program)
     {
-        ErrorBox::setSink([this](const QString &t) { boxes << t; });
         if (program == Program::Panel) {
             auto *w = new Watched<TForm1>;
             restarts = &w->restarts;
@@ -58,11 +44,6 @@ struct Rig
             window.reset(w);
             keyNames = {"Button3", "Button4", "Button5", "Button6", "Button7", "Button8"};
         }
-    }
-    ~Rig()
-    {
-        window.reset();
-        ErrorBox::setSink({});
     }
     template <typename T = QWidget> T *get(const QString &name) const
     {

@@ -1,4 +1,5 @@
 #include "lcdchar.h"
+#include "lcdlook.h"
 #include "lcdrender.h"
 
 #include <QtTest>
@@ -17,10 +18,7 @@ const QRgb kDark = qRgb(113, 112, 103);
 // The main window's LCD: 601 x 65, S 5, P 1, F 0.
 Props mainLcd(const QByteArray &text, TColor board, TColor off, TColor on)
 {
-    Props p;
-    p.cellSize = 5;
-    p.cellSpace = 1;
-    p.frameSize = 0;
+    Props p = LcdLook::live();
     p.boardColor = board;
     p.cellColorOff = off;
     p.cellColorOn = on;

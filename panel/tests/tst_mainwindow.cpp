@@ -5,6 +5,7 @@
 #include "seriallink.h"
 #include "statuspanel.h"
 #include "tlcdline.h"
+#include "watched.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -17,25 +18,7 @@
 
 namespace {
 
-// The main window with process control watched instead of carried out.
-class Form : public TForm1
-{
-public:
-    int restarts = 0;
-    int exits = 0;
-
-protected:
-    void restartProgram() override { ++restarts; }
-    void exitNow() override { ++exits; }
-};
-
-// Error boxes captured from before the window exists (its creation may show one).
-struct BoxCapture
-{
-    QStringList boxes;
-    BoxCapture() { ErrorBox::setSink([this](const QString &t) { boxes << t; }); }
-    ~BoxCapture() { ErrorBox::setSink({}); }
-};
+using Form = Watched<TForm1>;
 
 // A window, a pseudo-terminal playing the counter, and the error boxes captured.
 struct Rig : BoxCapture
