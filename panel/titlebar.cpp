@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QStyleOption>
 #include <QToolButton>
 #include <QWindow>
 
@@ -75,6 +76,13 @@ void TitleBar::mouseDoubleClickEvent(QMouseEvent *e)
 void TitleBar::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    if (testAttribute(Qt::WA_StyleSheet)) {
+        // Skinned: the style sheet's #TitleBar rule paints the bar.
+        QStyleOption option;
+        option.initFrom(this);
+        style()->drawPrimitive(QStyle::PE_Widget, &option, &p, this);
+        return;
+    }
     QLinearGradient g(0, 0, 0, height());
     g.setColorAt(0, QColor(245, 245, 247));
     g.setColorAt(1, QColor(205, 207, 212));
