@@ -1,0 +1,74 @@
+#include "appearance.h"
+
+#include "inifile.h"
+#include "lcdlook.h"
+#include "skins.h"
+#include "tlcdline.h"
+
+#include <QLabel>
+
+namespace Appearance {
+
+LcdColours builtInLiveColours()
+{
+    const Lcd::Props p = LcdLook::live();
+    return {p.boardColor, p.cellColorOff, p.cellColorOn};
+}
+
+LcdColours builtInHeldColours()
+{
+    const Lcd::Props p = LcdLook::held(LcdLook::Held::Plain);
+    return {p.boardColor, p.cellColorOff, p.cellColorOn};
+}
+
+void writeLcdColours(IniFile &ini, const QString &section, const LcdColours &colours)
+{
+    ini.writeInteger(section, kBoardColor, colours.board);
+    ini.writeInteger(section, kCellColorOff, colours.cellOff);
+    ini.writeInteger(section, kCellColorOn, colours.cellOn);
+}
+
+LcdColours lcdColours(const TLCDLine *lcd) { return {lcd->boardColor(), lcd->cellColorOff(), lcd->cellColorOn()}; }
+
+void setLcdColours(TLCDLine *lcd, const LcdColours &colours)
+{
+    lcd->setBoardColor(colours.board);
+    lcd->setCellColorOff(colours.cellOff);
+    lcd->setCellColorOn(colours.cellOn);
+}
+
+void setTextColour(QLabel *label, TColor colour)
+{
+    const QColor c = toQColor(colour);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, c);
+    label->setPalette(pal);
+    // When the application's style sheet changes, as every skin change does, Qt gives a
+    // polished label back the palette it had when first polished, losing a colour set since;
+    // the label's own style sheet keeps the colour.
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(c.name()));
+}
+
+} // namespace Appearance
+
+void applyStoredAppearance(const QString &settingsPath, const AppearanceTargets &targets, TSkinManager &skins)
+{
+    using namespace Appearance;
+    // A settings file that cannot be read must not keep the program from starting: the
+    // controls keep their built look from the failing key on, and nothing is shown.
+    try {
+        const IniFile ini(settingsPath);
+        // Each key is set as soon as it is read, so a failure keeps every key before it.
+        const auto applyLcd = [&ini](const QString &section, TLCDLine *lcd, const LcdColours &fallback) {
+            lcd->setBoardColor(ini.readInteger(section, kBoardColor, fallback.board));
+            lcd->setCellColorOff(ini.readInteger(section, kCellColorOff, fallback.cellOff));
+            lcd->setCellColorOn(ini.readInteger(section, kCellColorOn, fallback.cellOn));
+        };
+        skins.setSkinName(ini.readString(kSkinSection, kSkinName, QString()));
+        skins.reload();
+        applyLcd(kLiveSection, targets.liveLcd, builtInLiveColours());
+        applyLcd(kHeldSection, targets.heldLcd, builtInHeldColours());
+        setTextColour(targets.liveLabel, ini.readInteger(kAlternateSection, kFontColor, kBuiltInLabelColour));
+    } catch (...) {
+    }
+}

@@ -1,0 +1,51 @@
+#include "colorselect.h"
+
+#include <QColorDialog>
+#include <QPainter>
+#include <QPixmap>
+
+TColorSelect::TColorSelect(const QString &caption, QWidget *parent)
+    : QToolButton(parent), dialog_(platformColourDialog)
+{
+    setText(caption);
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    setIconSize(QSize(kSwatchSide, kSwatchSide));
+    setColorValue(clBlack);
+    connect(this, &QToolButton::clicked, this, &TColorSelect::choose);
+}
+
+std::optional<TColor> TColorSelect::platformColourDialog(QWidget *parent, TColor current)
+{
+    const QColor chosen = QColorDialog::getColor(toQColor(current), parent);
+    if (!chosen.isValid())
+        return std::nullopt;
+    return fromQColor(chosen);
+}
+
+void TColorSelect::setColorValue(TColor colour)
+{
+    if (colour == colour_ && !icon().isNull())
+        return;
+    colour_ = colour;
+    QPixmap swatch(kSwatchSide, kSwatchSide);
+    swatch.fill(toQColor(colour));
+    QPainter p(&swatch);
+    p.setPen(QColor(64, 64, 64));
+    p.drawRect(swatch.rect().adjusted(0, 0, -1, -1));
+    p.end();
+    setIcon(QIcon(swatch));
+}
+
+void TColorSelect::setColourDialog(ColourDialog dialog)
+{
+    dialog_ = dialog ? std::move(dialog) : ColourDialog(platformColourDialog);
+}
+
+void TColorSelect::choose()
+{
+    const std::optional<TColor> chosen = dialog_(this, colour_);
+    if (!chosen)
+        return;
+    setColorValue(*chosen);
+    emit colorChanged(colour_);
+}

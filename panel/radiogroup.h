@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QGroupBox>
+#include <QList>
+#include <QStringList>
+
+class QButtonGroup;
+class QRadioButton;
+
+// A titled group of radio items in columns, filled column by column, with at most one item
+// selected. itemIndex() is the selected item, -1 for none.
+class TRadioGroup : public QGroupBox
+{
+    Q_OBJECT
+    Q_PROPERTY(int ItemIndex READ itemIndex WRITE setItemIndex NOTIFY itemIndexChanged)
+public:
+    TRadioGroup(const QString &title, const QStringList &items, int columns, QWidget *parent = nullptr);
+
+    int count() const { return int(items_.size()); }
+    QRadioButton *item(int index) const { return items_.at(index); }
+
+    int itemIndex() const { return index_; }
+    // Clamped: an index above the last item selects the last, one below -1 selects none.
+    // Reports a change only when the selection differs from the current one.
+    void setItemIndex(int index);
+
+signals:
+    // The selection changed, by the user or by setItemIndex.
+    void itemIndexChanged(int index);
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    void layOut();
+
+    QButtonGroup *group_;
+    QList<QRadioButton *> items_;
+    int columns_;
+    int index_ = -1;
+};
