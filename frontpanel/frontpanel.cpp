@@ -93,7 +93,8 @@ void FrontPanel::build(QWidget *client, const FrontPanelLook &look)
             auto *l = new QLabel(client);
             l->setObjectName(name);
             l->setGeometry(16, 8, 601, 76);
-            l->setAlignment(Qt::AlignCenter);
+            // Top-aligned: the 11 pixels the LCD leaves uncovered below it stay clear.
+            l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
             l->setFont(displayFont());
             l->setProperty(Skins::kExemptProperty, true); // its colour is its own, not the skin's
             QPalette pal = l->palette();

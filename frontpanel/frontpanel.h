@@ -94,6 +94,7 @@ public:
     const PanelController &controller() const { return *m_controller; }
     SerialLink &link() { return m_controller->link(); }
     FrontPanel &frontPanel() { return *m_frontPanel; }
+    const FrontPanel &frontPanel() const { return *m_frontPanel; }
 
 public slots:
     void openPort();

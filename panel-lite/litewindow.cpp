@@ -1,6 +1,7 @@
 #include "litewindow.h"
 
 #include "identity.h"
+#include "skins.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -43,6 +44,8 @@ LiteWindow::LiteWindow(QWidget *parent)
     font.setPixelSize(11);
     setFont(font);
     setFixedSize(kClientWidth, kClientHeight);
+    // One skin for the whole run; nothing here changes it.
+    (new TSkinManager(this))->reload();
     buildFrontPanel(this, liteLook());
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

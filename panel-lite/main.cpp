@@ -1,3 +1,4 @@
+#include "fonts.h"
 #include "litewindow.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@ int main(int argc, char *argv[])
     // The application title (error boxes) comes from Identity; Qt's display name would be
     // appended to every window caption.
     QApplication::setApplicationName("panel-lite");
+    Fonts::installSubstitutions();
     LiteWindow window;
     window.show();
     return app.exec();

@@ -1,8 +1,12 @@
 #include "mainwindow.h"
 
 #include "aboutdialog.h"
+#include "appearance.h"
 #include "glyphs.h"
 #include "identity.h"
+#include "inifile.h"
+#include "settingswindow.h"
+#include "skins.h"
 #include "statuspanel.h"
 #include "titlebar.h"
 
@@ -54,9 +58,10 @@ FrontPanelLook panelLook()
 
 } // namespace
 
-TForm1::TForm1(QWidget *parent)
+TForm1::TForm1(QWidget *parent, const QString &settingsPath)
     : FrontPanelWindow(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint |
-                                   Qt::WindowSystemMenuHint)
+                                   Qt::WindowSystemMenuHint),
+      skins_(new TSkinManager(this))
 {
     setObjectName("TForm1");
     QFont font("MS Sans Serif");
@@ -66,7 +71,9 @@ TForm1::TForm1(QWidget *parent)
 
     auto *titleBar = new TitleBar(this);
     titleBar->setGeometry(0, 0, kClientWidth, TitleBar::kHeight);
+    settingsItem_ = titleBar->addItem(Glyphs::settings(), "Настройка внешний вид", "SettingsItem");
     aboutItem_ = titleBar->addItem(Glyphs::about(), "О программе", "AboutItem");
+    connect(settingsItem_, &QToolButton::clicked, this, &TForm1::showSettings);
     connect(aboutItem_, &QToolButton::clicked, this, &TForm1::showAbout);
 
     auto *client = new QWidget(this);
@@ -76,6 +83,15 @@ TForm1::TForm1(QWidget *parent)
     setSaveDialog({});
     buildFrontPanel(client, panelLook());
     createStatusBar(client);
+
+    // The stored appearance, then the settings window (which reads the file once and is the
+    // alternate-mode input), then the About window: the program's start-up order.
+    const QString path = settingsPath.isEmpty() ? programSettingsPath() : settingsPath;
+    const FrontPanel &fp = frontPanel();
+    const AppearanceTargets targets{fp.liveLcd, fp.heldLcd, fp.liveLabel};
+    applyStoredAppearance(path, targets, *skins_);
+    settings_ = new TForm2(targets, *skins_, path, this);
+    setAlternateModeSource([settings = settings_] { return settings->alternateMode(); });
     about_ = new TForm3(this);
 
     PanelController &c = controller();
@@ -125,5 +141,7 @@ void TForm1::setSaveDialog(SaveDialog dialog)
         dialog = runSaveDialog;
     controller().setSaveDialog([this, dialog](const QString &suggested) { return dialog(this, suggested); });
 }
+
+void TForm1::showSettings() { settings_->exec(); }
 
 void TForm1::showAbout() { about_->exec(); }

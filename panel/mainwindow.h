@@ -4,7 +4,9 @@
 
 class QToolButton;
 class StatusPanel;
+class TForm2;
 class TForm3;
+class TSkinManager;
 
 // The main window of the full program: the front panel with the large-font labels and the
 // record button, the status bar with the clock and the record count, and the title bar.
@@ -16,7 +18,8 @@ public:
     static constexpr int kClientHeight = 148;
     static constexpr int kClockIntervalMs = PanelController::kClockIntervalMs;
 
-    explicit TForm1(QWidget *parent = nullptr);
+    // settingsPath: the settings file; empty for the one beside the program.
+    explicit TForm1(QWidget *parent = nullptr, const QString &settingsPath = {});
     ~TForm1() override;
 
     // The alternate-mode input, read at every clock tick and when hold mode starts.
@@ -28,14 +31,21 @@ public:
     void setSaveDialog(SaveDialog dialog);
 
     const RecordLog &records() { return controller().records(); }
+    QToolButton *settingsItem() const { return settingsItem_; }
     QToolButton *aboutItem() const { return aboutItem_; }
+    TForm2 *settingsWindow() const { return settings_; }
+    TSkinManager &skins() const { return *skins_; }
 
 private:
     void createStatusBar(QWidget *client);
+    void showSettings();
     void showAbout();
 
+    TSkinManager *skins_;
+    QToolButton *settingsItem_ = nullptr;
     QToolButton *aboutItem_ = nullptr;
     StatusPanel *clockPanel_ = nullptr;
     StatusPanel *countPanel_ = nullptr;
+    TForm2 *settings_ = nullptr;
     TForm3 *about_ = nullptr;
 };

@@ -1,4 +1,7 @@
 #include "errorbox.h"
+#include "inifile.h"
+#include "settingswindow.h"
+#include "skins.h"
 #include "mainwindow.h"
 #include "portlist.h"
 #include "pty.h"
@@ -8,6 +11,7 @@
 #include "watched.h"
 
 #include <QClipboard>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -23,8 +27,9 @@ using Form = Watched<TForm1>;
 // A window, a pseudo-terminal playing the counter, and the error boxes captured.
 struct Rig : BoxCapture
 {
+    QTemporaryDir folder; // the program's folder: where the settings file lives
     Pty pty;
-    Form form;
+    Form form{nullptr, settingsFilePath(folder.path())};
     bool alternate = false;
     QStringList dialogAnswers; // one per save dialog; "" cancels
     QStringList dialogSuggestions;
@@ -145,6 +150,24 @@ private slots:
         QVERIFY(rig.boxes.isEmpty());
     }
 
+    // The large label lies under the LCD and is 11 pixels taller: none of its text may show in
+    // the strip below the LCD.
+    void labelStaysUnderTheLcd()
+    {
+        Rig rig;
+        rig.form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&rig.form));
+        const QImage client = rig.get("Client")->grab().toImage();
+        const QColor text = rig.liveLabel()->palette().color(QPalette::WindowText);
+        int near = 0;
+        for (int y = 73; y < 84; ++y)
+            for (int x = 16; x < 617; ++x) {
+                const QColor c = client.pixelColor(x, y);
+                near += qAbs(c.red() - text.red()) + qAbs(c.green() - text.green()) + qAbs(c.blue() - text.blue()) < 90;
+            }
+        QCOMPARE(near, 0);
+    }
+
     // The title bar's About item opens the About window modally; OK closes it.
     void aboutFromTheTitleBar()
     {
@@ -165,6 +188,48 @@ private slots:
         QVERIFY(modal);
         QVERIFY(!QApplication::activeModalWidget());
         QCOMPARE(rig.get<QLabel>("TitleInfo")->text(), QString("QV-274 Control panel v1.5    "));
+    }
+
+    // The settings item opens the settings window modally; its check box is the alternate-mode
+    // input; Save reaches the settings file, and the next start finds the colours there.
+    void settingsFromTheTitleBar()
+    {
+        auto rig = std::make_unique<Rig>();
+        const QString path = settingsFilePath(rig->folder.path());
+        Form &form = rig->form;
+        TForm2 *settings = form.settingsWindow();
+        // Back to the input the window is built with (the rig replaces it).
+        form.setAlternateModeSource([settings] { return settings->alternateMode(); });
+        form.show();
+        QCOMPARE(form.skins().skinName(), QString("Aluminium (internal)"));
+        QVERIFY(!QFile::exists(path)); // reading creates nothing
+        QCOMPARE(form.settingsItem()->toolTip(), QString("Настройка внешний вид"));
+        settings->setColourDialog([](QWidget *, TColor) { return std::optional<TColor>(clRed); });
+        bool modal = false;
+        bool labelShown = false;
+        QTimer::singleShot(50, [&] {
+            modal = QApplication::activeModalWidget() == settings && settings->windowTitle() == "Настройки внешнего вида";
+            settings->findChild<QCheckBox *>("sCheckBox1")->click();
+            // The main window goes on ticking while the window is open.
+            labelShown = QTest::qWaitFor([&] { return rig->liveLabel()->isVisible() && !rig->liveLcd()->isVisible(); }, 1000);
+            settings->findChild<QAbstractButton *>("sColorSelect1")->click(); // board: red preview
+            settings->findChild<QAbstractButton *>("sBitBtn1")->click();       // Save
+        });
+        form.settingsItem()->click();
+        QVERIFY(modal);
+        QVERIFY(labelShown);
+        QVERIFY(!settings->isVisible());
+        QCOMPARE(rig->liveLcd()->boardColor(), clRed);
+        QVERIFY(QFile::exists(path));
+        QVERIFY(rig->boxes.isEmpty());
+
+        // The next start reads the file: the colour is back, and so is alternate mode.
+        QTemporaryDir keep;
+        QVERIFY(QFile::copy(path, keep.filePath("settings.ini")));
+        rig.reset();
+        Form again(nullptr, keep.filePath("settings.ini"));
+        QCOMPARE(again.findChild<TLCDLine *>("LCDLine1")->boardColor(), clRed);
+        QVERIFY(again.alternateMode());
     }
 
     // A port list that cannot be read at start-up is reported once; the window still starts.

@@ -10,6 +10,7 @@
 template <typename Window> class Watched : public Window
 {
 public:
+    using Window::Window;
     int restarts = 0;
     int exits = 0;
 
