@@ -1,13 +1,20 @@
 // qv274-shot: renders one program's window into a PNG file, for the README and for checking
 // looks by eye. Runs headless (offscreen) unless a display is given.
-//   qv274-shot [--lite] [--port PATH] [--hold] [--wait MS] out.png
+//   qv274-shot [--lite] [--port PATH] [--hold] [--settings] [--wait MS] out.png
+//   qv274-shot --skins sheet.png
 // With --port the window opens that port (a simulated counter) and shows what it sends;
-// --hold then freezes the reading.
+// --hold then freezes the reading. --settings pictures panel's settings window instead.
+// --skins draws panel's main and settings windows in each of the 30 skins on one sheet.
 #include "errorbox.h"
+#include "fonts.h"
 #include "litewindow.h"
 #include "mainwindow.h"
+#include "settingswindow.h"
+#include "skins.h"
 
 #include <QApplication>
+#include <QPainter>
+#include <QTemporaryDir>
 #include <QComboBox>
 #include <QCommandLineParser>
 #include <QPushButton>
@@ -16,6 +23,35 @@
 
 #include <cstdio>
 #include <memory>
+
+namespace {
+
+// Every skin's main window and settings window, side by side, three skins to a row.
+QImage contactSheet(TForm1 &main, TForm2 &settings)
+{
+    constexpr int kColumns = 3;
+    const QSize mainSize = main.size() / 2;
+    const QSize settingsSize(mainSize.height() * settings.width() / settings.height(), mainSize.height());
+    const QSize cell(mainSize.width() + settingsSize.width() + 24, mainSize.height() + 30);
+    const QStringList names = Skins::names();
+    const int rows = int((names.size() + kColumns - 1) / kColumns);
+    QImage sheet(cell.width() * kColumns, cell.height() * rows, QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    QPainter p(&sheet);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (int i = 0; i < names.size(); ++i) {
+        main.skins().setSkinName(names[i]);
+        main.skins().reload();
+        const QPoint at((i % kColumns) * cell.width() + 8, (i / kColumns) * cell.height() + 4);
+        p.setPen(Qt::black);
+        p.drawText(QRect(at, QSize(cell.width(), 20)), Qt::AlignLeft | Qt::AlignVCenter, names[i]);
+        p.drawPixmap(QRect(at + QPoint(0, 22), mainSize), main.grab());
+        p.drawPixmap(QRect(at + QPoint(mainSize.width() + 8, 22), settingsSize), settings.grab());
+    }
+    return sheet;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -28,11 +64,14 @@ int main(int argc, char *argv[])
     const QCommandLineOption lite("lite", "panel-lite's window instead of panel's.");
     const QCommandLineOption port("port", "Open this serial port first.", "path");
     const QCommandLineOption hold("hold", "Switch hold mode on before the picture.");
+    const QCommandLineOption settings("settings", "panel's settings window instead of its main window.");
+    const QCommandLineOption skins("skins", "A sheet of panel's windows in each of the 30 skins.");
     const QCommandLineOption wait("wait", "Milliseconds to run before the picture (default 600).", "ms",
                                   "600");
-    parser.addOptions({lite, port, hold, wait});
+    parser.addOptions({lite, port, hold, settings, skins, wait});
     parser.addPositionalArgument("out.png", "The picture to write.");
     parser.process(app);
+    Fonts::installSubstitutions(); // as the programs do
     if (parser.positionalArguments().size() != 1)
         parser.showHelp(2);
     const QString out = parser.positionalArguments().constFirst();
@@ -42,11 +81,19 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "qv274-shot: %s\n", qPrintable(text));
         std::exit(1);
     });
+    // The settings file of a fresh installation: the pictures show the program as built.
+    QTemporaryDir folder;
+    const QString settingsPath = folder.filePath("settings qv-274cp.ini");
+    if (parser.isSet(skins)) {
+        TForm1 main(nullptr, settingsPath);
+        main.show();
+        return contactSheet(main, *main.settingsWindow()).save(out) ? 0 : 1;
+    }
     std::unique_ptr<FrontPanelWindow> window;
     if (parser.isSet(lite))
         window = std::make_unique<LiteWindow>();
     else
-        window = std::make_unique<TForm1>();
+        window = std::make_unique<TForm1>(nullptr, settingsPath);
     window->show();
     if (parser.isSet(port)) {
         window->findChild<QComboBox *>("sComboBox1")->setEditText(parser.value(port));
@@ -57,7 +104,11 @@ int main(int argc, char *argv[])
         if (parser.isSet(hold))
             window->findChild<QToolButton *>("sSpeedButton1")->click();
         QTimer::singleShot(100, [&] {
-            if (!window->grab().save(out)) {
+            QWidget *shown = window.get();
+            if (parser.isSet(settings))
+                if (auto *main = qobject_cast<TForm1 *>(window.get()))
+                    shown = main->settingsWindow();
+            if (!shown->grab().save(out)) {
                 std::fprintf(stderr, "qv274-shot: cannot write %s\n", qPrintable(out));
                 status = 1;
             }

@@ -1,0 +1,69 @@
+// Switching the skin while panel receives a line every 9.4 ms: the time to apply a skin to
+// the main window and the settings window, beside one full repaint of the main window, in
+// one run. Run headless:  QT_QPA_PLATFORM=offscreen build-rel/bench/bench_skin
+#include "fonts.h"
+#include "mainwindow.h"
+#include "settingswindow.h"
+#include "skins.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+struct Windows
+{
+    QTemporaryDir folder;
+    TForm1 main{nullptr, folder.filePath("settings qv-274cp.ini")};
+    Windows()
+    {
+        main.show();
+        main.settingsWindow()->show(); // both windows on screen, as when a skin is picked
+        QCoreApplication::processEvents();
+    }
+};
+
+Windows &windows()
+{
+    static Windows w;
+    return w;
+}
+
+// Two skins in turn, so that every iteration really restyles; the paints it causes included.
+void BM_ApplySkinToBothWindows(benchmark::State &state)
+{
+    Windows &w = windows();
+    const QStringList pair{"XPLuna (internal)", "Black Box (internal)"};
+    int i = 0;
+    for (auto _ : state) {
+        w.main.skins().setSkinName(pair[i++ % 2]);
+        w.main.skins().reload();
+        w.main.repaint();
+        w.main.settingsWindow()->repaint();
+    }
+}
+BENCHMARK(BM_ApplySkinToBothWindows)->Unit(benchmark::kMillisecond);
+
+void BM_RepaintMainWindow(benchmark::State &state)
+{
+    Windows &w = windows();
+    for (auto _ : state)
+        w.main.repaint();
+}
+BENCHMARK(BM_RepaintMainWindow)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Fonts::installSubstitutions();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
