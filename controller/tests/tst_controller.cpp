@@ -1,3 +1,4 @@
+#include "files.h"
 #include "panelcontroller.h"
 #include "portlist.h"
 #include "pty.h"
@@ -55,12 +56,6 @@ struct Rig
         c.clockTick();
     }
 };
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
 
 // The value fields of a record file, each line checked for its number and time form.
 QList<QByteArray> recordValues(const QByteArray &file)
@@ -385,7 +380,7 @@ private slots:
         rig.answers << path;
         rig.c.setRecording(false);
         QCOMPARE(rig.suggestions, QStringList{"QV_274 LogFile"});
-        QCOMPARE(recordValues(readFile(path)),
+        QCOMPARE(recordValues(readAll(path)),
                  (QList<QByteArray>{"10,000000", "10,000000", "", "1,234,5"}));
         QCOMPARE(rig.c.recordCountText(), QString());
         QCOMPARE(rig.c.records().count(), 0);
@@ -393,18 +388,18 @@ private slots:
 
         // A second recording to the same name replaces the file; the dialog offers that name.
         rig.c.setRecording(true);
-        QCOMPARE(readFile(path).count('\n'), 4); // starting does not touch the file
+        QCOMPARE(readAll(path).count('\n'), 4); // starting does not touch the file
         QVERIFY(rig.line("F  11.000000 MHz"));
         rig.answers << path;
         rig.c.setRecording(false);
         QCOMPARE(rig.suggestions.last(), path);
-        QCOMPARE(recordValues(readFile(path)), QList<QByteArray>{"11,000000"});
+        QCOMPARE(recordValues(readAll(path)), QList<QByteArray>{"11,000000"});
 
         // Cancelled: nothing written, the list and the count emptied.
         rig.c.setRecording(true);
         QVERIFY(rig.line("F  12.000000 MHz"));
         rig.c.setRecording(false);
-        QCOMPARE(recordValues(readFile(path)), QList<QByteArray>{"11,000000"});
+        QCOMPARE(recordValues(readAll(path)), QList<QByteArray>{"11,000000"});
         QCOMPARE(rig.c.records().count(), 0);
         QCOMPARE(rig.c.recordCountText(), QString());
 
@@ -412,7 +407,7 @@ private slots:
         rig.c.setRecording(true);
         rig.answers << path;
         rig.c.setRecording(false);
-        QCOMPARE(readFile(path), QByteArray());
+        QCOMPARE(readAll(path), QByteArray());
         QVERIFY(rig.failures.isEmpty());
     }
 

@@ -1,3 +1,4 @@
+#include "files.h"
 #include "recording.h"
 
 #include <QDir>
@@ -11,21 +12,6 @@
 #endif
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return f.readAll();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
 
 // A record file larger than a small write limit, with lines like a real recording's.
 QByteArray manyRecords(int n)

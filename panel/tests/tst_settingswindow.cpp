@@ -1,3 +1,4 @@
+#include "files.h"
 #include "appearance.h"
 #include "fontdialog.h"
 #include "inifile.h"
@@ -35,21 +36,6 @@ char *toString(const LcdColours &c)
 } // namespace Appearance
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return f.readAll();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
 
 QFont builtLabelFont()
 {
