@@ -133,7 +133,9 @@ void TForm2::build()
     }};
     for (int i = 0; i < 6; ++i) {
         const auto [lcd, setter] = targets[i];
-        connect(colourSelects_[i], &TColorSelect::colorChanged, lcd, [lcd, setter](TColor c) { (lcd->*setter)(c); });
+        // Captured by name: clang 14 cannot capture structured bindings.
+        connect(colourSelects_[i], &TColorSelect::colorChanged, lcd,
+                [lcd = lcd, setter = setter](TColor c) { (lcd->*setter)(c); });
     }
 
     QStringList captions;
