@@ -1,0 +1,520 @@
+#include "statswindow.h"
+
+#include "cp1251.h"
+#include "errorbox.h"
+#include "panelcontroller.h"
+#include "reading.h"
+
+#include <qcustomplot.h>
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+enum Figure { Count, Mean, MeanOffset, Stddev, Min, Max, PeakToPeak, Drift, Interval, Gaps, FigureCount };
+
+const char *const kFigureNames[FigureCount] = {
+    "Отсчётов",          "Среднее", "Отклонение от номинала", "СКО",      "Минимум",
+    "Максимум",          "Размах",  "Дрейф за час",           "Интервал", "Пропуски",
+};
+const char *const kFigureObjects[FigureCount] = {
+    "FigureCount", "FigureMean", "FigureMeanOffset", "FigureStddev",   "FigureMin",
+    "FigureMax",   "FigurePeakToPeak", "FigureDrift", "FigureInterval", "FigureGaps",
+};
+
+const char *const kTableHeaders[] = {"τ, с", "ADEV", "OADEV", "MDEV", "Членов A/O/M"};
+
+QString openCsv(QWidget *parent)
+{
+    QFileDialog dialog(parent, "Открыть запись");
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter("Файл CSV (*.csv)");
+    dialog.setOption(QFileDialog::DontUseNativeDialog); // the same dialog on every desktop
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+QCustomPlot *newPlot(QWidget *parent, const char *name)
+{
+    auto *plot = new QCustomPlot(parent);
+    plot->setObjectName(name);
+    plot->setMinimumSize(360, 220);
+    plot->setNoAntialiasingOnDrag(true);
+    return plot;
+}
+
+} // namespace
+
+StatsWindow::StatsWindow(PanelController &controller, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_controller(controller), m_openDialog(openCsv)
+{
+    setObjectName("StatsWindow");
+    setWindowTitle("Статистика");
+    build();
+    m_refresh.setParent(this); // a child, so that it can be found
+    m_refresh.setObjectName("StatsRefresh");
+    m_refresh.setSingleShot(true);
+    connect(&m_refresh, &QTimer::timeout, this, &StatsWindow::refresh);
+    m_model.startLive();
+    m_clock.start();
+}
+
+void StatsWindow::build()
+{
+    auto *col = new QVBoxLayout(this);
+    auto *menu = new QMenuBar(this);
+    menu->setObjectName("StatsMenu");
+    QMenu *file = menu->addMenu("Файл");
+    QAction *open = file->addAction("Открыть...", this, &StatsWindow::openFile);
+    open->setObjectName("OpenAction");
+    open->setShortcut(QKeySequence::Open);
+    QAction *copy = file->addAction("Копировать как текст", this, &StatsWindow::copyReport);
+    copy->setObjectName("CopyAction");
+    file->addSeparator();
+    file->addAction("Закрыть", this, &QWidget::close);
+    col->setMenuBar(menu);
+
+    auto *sources = new QHBoxLayout;
+    m_sourceGroup = new QButtonGroup(this);
+    m_sinceReset = new QRadioButton("С момента сброса", this);
+    m_sinceReset->setObjectName("SourceSinceReset");
+    m_sinceReset->setChecked(true);
+    m_recording = new QRadioButton("Текущая запись", this);
+    m_recording->setObjectName("SourceRecording");
+    m_sourceGroup->addButton(m_sinceReset);
+    m_sourceGroup->addButton(m_recording);
+    connect(m_sinceReset, &QRadioButton::clicked, this, [this] { chooseSource(StatsModel::Source::SinceReset); });
+    connect(m_recording, &QRadioButton::clicked, this, [this] { chooseSource(StatsModel::Source::Recording); });
+    auto *resetButton = new QPushButton("Сброс", this);
+    resetButton->setObjectName("ResetButton");
+    connect(resetButton, &QPushButton::clicked, this, &StatsWindow::reset);
+    auto *copyButton = new QPushButton("Копировать", this);
+    copyButton->setObjectName("CopyButton");
+    connect(copyButton, &QPushButton::clicked, this, &StatsWindow::copyReport);
+    m_fileLabel = new QLabel(this);
+    m_fileLabel->setObjectName("FileLabel");
+    sources->addWidget(m_sinceReset);
+    sources->addWidget(m_recording);
+    sources->addWidget(m_fileLabel, 1);
+    sources->addWidget(resetButton);
+    sources->addWidget(copyButton);
+    col->addLayout(sources);
+
+    auto *reference = new QHBoxLayout;
+    reference->addWidget(new QLabel("Номинал:", this));
+    m_nominal = new QLineEdit(this);
+    m_nominal->setObjectName("NominalEdit");
+    m_nominal->setPlaceholderText("по среднему");
+    m_nominal->setMaximumWidth(160);
+    connect(m_nominal, &QLineEdit::editingFinished, this, &StatsWindow::nominalEdited);
+    reference->addWidget(m_nominal);
+    m_unitLabel = new QLabel(this);
+    m_unitLabel->setObjectName("UnitLabel");
+    reference->addWidget(m_unitLabel);
+    reference->addSpacing(16);
+    reference->addWidget(new QLabel("Доли:", this));
+    m_fractionUnit = new QComboBox(this);
+    m_fractionUnit->setObjectName("FractionUnit");
+    m_fractionUnit->addItems({"ppm", "ppb"});
+    connect(m_fractionUnit, &QComboBox::currentIndexChanged, this, [this](int i) {
+        m_fraction = i == 1 ? FractionUnit::Ppb : FractionUnit::Ppm;
+        m_shownRevision = ~quint64(0);
+        refresh();
+    });
+    reference->addWidget(m_fractionUnit);
+    reference->addSpacing(16);
+    m_seriesChoice = new QComboBox(this);
+    m_seriesChoice->setObjectName("SeriesChoice");
+    connect(m_seriesChoice, &QComboBox::activated, this, [this](int i) {
+        m_model.showSeries(i);
+        refresh();
+    });
+    reference->addWidget(m_seriesChoice);
+    reference->addStretch(1);
+    col->addLayout(reference);
+
+    m_seriesLabel = new QLabel(this);
+    m_seriesLabel->setObjectName("SeriesLabel");
+    col->addWidget(m_seriesLabel);
+
+    auto *figures = new QFormLayout;
+    for (int i = 0; i < FigureCount; ++i) {
+        auto *row = new QHBoxLayout;
+        auto *value = new QLabel(this);
+        value->setObjectName(kFigureObjects[i]);
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        value->setMinimumWidth(180);
+        auto *fraction = new QLabel(this);
+        fraction->setObjectName(QString(kFigureObjects[i]) + "Fraction");
+        fraction->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        row->addWidget(value);
+        row->addWidget(fraction, 1);
+        figures->addRow(QString(kFigureNames[i]) + ":", row);
+        m_figures.append(qMakePair(value, fraction));
+    }
+    col->addLayout(figures);
+
+    auto *plots = new QSplitter(Qt::Horizontal, this);
+    m_strip = newPlot(plots, "StripChart");
+    m_strip->addGraph();
+    m_strip->graph(0)->setPen(QPen(QColor(20, 90, 180)));
+    m_strip->xAxis->setLabel("Время, с");
+
+    m_allanPlot = newPlot(plots, "AllanPlot");
+    QSharedPointer<QCPAxisTickerLog> logTicker(new QCPAxisTickerLog);
+    for (QCPAxis *axis : {m_allanPlot->xAxis, m_allanPlot->yAxis}) {
+        axis->setScaleType(QCPAxis::stLogarithmic);
+        axis->setTicker(logTicker);
+    }
+    m_allanPlot->xAxis->setNumberFormat("gb"); // 0.1, 1, 10 seconds
+    m_allanPlot->yAxis->setNumberFormat("eb"); // 10^-9
+    m_allanPlot->yAxis->setNumberPrecision(0);
+    m_allanPlot->xAxis->setLabel("τ, с");
+    m_allanPlot->yAxis->setLabel("σy(τ)");
+    const QColor colours[] = {QColor(200, 40, 40), QColor(20, 90, 180), QColor(30, 140, 60)};
+    const char *const names[] = {"ADEV", "перекрывающаяся ADEV", "MDEV"};
+    for (int i = 0; i < 3; ++i) {
+        QCPGraph *g = m_allanPlot->addGraph();
+        g->setName(names[i]);
+        g->setPen(QPen(colours[i]));
+        g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, 5));
+    }
+    m_allanPlot->legend->setVisible(true);
+    // Deviations mostly fall with tau: the lower left corner stays free.
+    m_allanPlot->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignBottom | Qt::AlignLeft);
+
+    m_table = new QTableWidget(0, 5, plots);
+    m_table->setObjectName("AllanTable");
+    QStringList headers;
+    for (const char *h : kTableHeaders)
+        headers << h;
+    m_table->setHorizontalHeaderLabels(headers);
+    m_table->verticalHeader()->setVisible(false);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    plots->setStretchFactor(0, 3);
+    plots->setStretchFactor(1, 3);
+    plots->setStretchFactor(2, 2);
+    col->addWidget(plots, 1);
+    resize(1100, 640);
+}
+
+void StatsWindow::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    // Readings are taken only while the window is open: a closed window costs nothing.
+    if (!m_lineConnection)
+        m_lineConnection = connect(&m_controller, &PanelController::lineCompleted, this, &StatsWindow::takeLine);
+    // The end of a recording empties the record list once it is saved: its last records are
+    // read before that.
+    if (!m_stateConnection)
+        m_stateConnection = connect(&m_controller, &PanelController::stateChanged, this, [this] {
+            if (m_model.source() == StatsModel::Source::Recording)
+                m_model.followRecords(m_controller.records().fileContents());
+        });
+    m_shownRevision = ~quint64(0);
+    refresh();
+}
+
+void StatsWindow::hideEvent(QHideEvent *e)
+{
+    QWidget::hideEvent(e);
+    disconnect(m_lineConnection);
+    disconnect(m_stateConnection);
+    m_lineConnection = {};
+    m_stateConnection = {};
+    m_refresh.stop();
+}
+
+void StatsWindow::takeLine(const QByteArray &line)
+{
+    const qint64 now = m_clock.nsecsElapsed();
+    m_model.addLine(double(now) / 1e9, line);
+    m_workNs += m_clock.nsecsElapsed() - now;
+}
+
+void StatsWindow::reset()
+{
+    m_sinceReset->setChecked(true);
+    chooseSource(StatsModel::Source::SinceReset);
+}
+
+void StatsWindow::chooseSource(StatsModel::Source source)
+{
+    if (source == StatsModel::Source::Recording) {
+        m_model.startRecording();
+    } else {
+        m_model.startLive();
+        m_clock.restart();
+    }
+    refresh();
+}
+
+void StatsWindow::openFile()
+{
+    const QString path = m_openDialog(this);
+    if (path.isEmpty())
+        return;
+    const QString error = m_model.openFile(path);
+    if (!error.isEmpty()) {
+        ErrorBox::show(QStringLiteral("Не удалось прочитать файл \"%1\". %2").arg(QDir::toNativeSeparators(path), error), this);
+        return;
+    }
+    // Neither live source is shown now.
+    m_sourceGroup->setExclusive(false);
+    m_sinceReset->setChecked(false);
+    m_recording->setChecked(false);
+    m_sourceGroup->setExclusive(true);
+    refresh();
+}
+
+void StatsWindow::nominalEdited()
+{
+    const QString text = m_nominal->text().trimmed();
+    std::optional<double> nominal;
+    if (!text.isEmpty()) {
+        const auto v = parseDecimal(text.toLatin1());
+        if (v && *v > 0)
+            nominal = *v;
+        else
+            m_nominal->clear(); // not a value: the mean is the reference again
+    }
+    m_model.setNominal(nominal);
+    m_shownRevision = ~quint64(0);
+    refresh();
+}
+
+void StatsWindow::refresh()
+{
+    QElapsedTimer cost;
+    cost.start();
+    if (m_model.source() == StatsModel::Source::Recording)
+        m_model.followRecords(m_controller.records().fileContents());
+    if (m_model.revision() != m_shownRevision) {
+        m_shownRevision = m_model.revision();
+        const Series *s = m_model.shown();
+        m_allan = s ? s->allan() : AllanTable{};
+        m_fileLabel->setText(m_model.source() == StatsModel::Source::File
+                                 ? "Файл: " + QFileInfo(m_model.fileName()).fileName()
+                                 : QString());
+        m_unitLabel->setText(unitSuffix().trimmed());
+        showSeriesChoice();
+        m_seriesLabel->setText(seriesText());
+        showFigures();
+        showStrip();
+        showAllan();
+    }
+    const qint64 spent = cost.nsecsElapsed();
+    m_workNs += spent;
+    if (isVisible())
+        scheduleRefresh(spent);
+}
+
+void StatsWindow::scheduleRefresh(qint64 costNs)
+{
+    m_refresh.start(int(std::min<qint64>(m_pacer.nextIntervalMs(costNs), 1 << 30)));
+}
+
+QString StatsWindow::unitSuffix() const
+{
+    const Series *s = m_model.shown();
+    return s && !s->unit().text.isEmpty() ? " " + Cp1251::toUnicode(s->unit().text) : QString();
+}
+
+QString StatsWindow::seriesText() const
+{
+    const Series *s = m_model.shown();
+    if (!s)
+        return "Отсчётов пока нет.";
+    QString why;
+    switch (s->start().reason) {
+    case SeriesStart::Reason::First: break;
+    case SeriesStart::Reason::NoReading:
+        why = QStringLiteral(", начата после строки без отсчёта «%1»").arg(Cp1251::toUnicode(s->start().line).trimmed());
+        break;
+    case SeriesStart::Reason::UnitChanged:
+        why = QStringLiteral(", начата при смене единицы: %1 → %2")
+                  .arg(Cp1251::toUnicode(s->start().previousUnit), Cp1251::toUnicode(s->unit().text));
+        break;
+    case SeriesStart::Reason::NewRecording: why = ", начата новой записью"; break;
+    }
+    const qint64 number = m_model.source() == StatsModel::Source::SinceReset
+                              ? m_model.splitter().begun()
+                              : m_model.shownIndex() + 1;
+    return QStringLiteral("Серия %1%2.").arg(number).arg(why);
+}
+
+void StatsWindow::showSeriesChoice()
+{
+    const qint64 n = m_model.source() == StatsModel::Source::SinceReset ? 1 : m_model.seriesCount();
+    m_seriesChoice->setVisible(n > 1);
+    if (n <= 1)
+        return;
+    m_seriesChoice->clear();
+    for (qint64 i = 0; i < n; ++i) {
+        const Series &s = m_model.splitter().series()[size_t(i)];
+        m_seriesChoice->addItem(QStringLiteral("Серия %1: %2 отсч.").arg(i + 1).arg(s.size()));
+    }
+    m_seriesChoice->setCurrentIndex(int(m_model.shownIndex()));
+}
+
+void StatsWindow::showFigures()
+{
+    const std::optional<Summary> sum = m_model.summary();
+    const Series *s = m_model.shown();
+    const double scale = s ? s->unit().scale : 1;
+    const QString unit = unitSuffix();
+    const QString f = QString::fromLatin1(fractionUnitName(m_fraction));
+    auto set = [this](Figure i, const QString &value, const QString &fraction = {}) {
+        m_figures[i].first->setText(value);
+        m_figures[i].second->setText(fraction);
+    };
+    if (!sum) {
+        for (int i = 0; i < FigureCount; ++i)
+            set(Figure(i), i == Count ? "0" : QString());
+        return;
+    }
+    const QString ref = sum->nominal ? "номинала" : "среднего";
+    set(Count, QString::number(sum->count), QStringLiteral("за %1 с").arg(formatSeconds(sum->seconds)));
+    set(Mean, formatValue(sum->mean / scale) + unit);
+    set(MeanOffset, sum->meanOffset ? formatOffset(*sum->meanOffset, m_fraction) + " " + f : QStringLiteral("номинал не задан"));
+    set(Stddev, formatSpread(sum->stddev / scale) + unit, QStringLiteral("%1 %2 от %3").arg(formatFraction(sum->fractionalStddev, m_fraction), f, ref));
+    set(Min, formatValue(sum->min / scale) + unit, formatOffset(sum->fractionalMin, m_fraction) + " " + f);
+    set(Max, formatValue(sum->max / scale) + unit, formatOffset(sum->fractionalMax, m_fraction) + " " + f);
+    set(PeakToPeak, formatSpread(sum->peakToPeak / scale) + unit, formatFraction(sum->fractionalPeakToPeak, m_fraction) + " " + f);
+    if (sum->driftPerHour)
+        set(Drift, formatSpread(*sum->driftPerHour / scale) + unit, formatOffset(*sum->fractionalDriftPerHour, m_fraction) + " " + f);
+    else
+        set(Drift, "-");
+    const ReadingGrid &g = m_allan.grid;
+    set(Interval, formatSeconds(g.tau0) + " с");
+    set(Gaps, QString::number(g.gaps),
+        g.gaps ? QStringLiteral("недостаёт %1 отсч., наибольший пропуск %2 с").arg(g.missing).arg(formatSeconds(g.longestGap))
+               : QString());
+}
+
+void StatsWindow::showStrip()
+{
+    QCPGraph *graph = m_strip->graph(0);
+    const Series *s = m_model.shown();
+    if (s != m_stripSeries || m_model.generation() != m_stripGeneration || !s || s->size() < m_stripCount) {
+        graph->data()->clear();
+        m_stripSeries = s;
+        m_stripGeneration = m_model.generation();
+        m_stripCount = 0;
+    }
+    if (s && s->times().size() > size_t(m_stripCount)) {
+        // Only the readings since the last refresh are added.
+        const double t0 = s->times().front();
+        const double scale = s->unit().scale;
+        QVector<double> keys, values;
+        keys.reserve(qsizetype(s->times().size()) - m_stripCount);
+        values.reserve(keys.capacity());
+        for (size_t i = size_t(m_stripCount); i < s->times().size(); ++i) {
+            keys.append(s->times()[i] - t0);
+            values.append(s->values()[i] / scale);
+        }
+        graph->addData(keys, values, true);
+        m_stripCount = qint64(s->times().size());
+    }
+    m_strip->yAxis->setLabel(s && !s->unit().text.isEmpty() ? "Отсчёт," + unitSuffix() : "Отсчёт");
+    m_strip->rescaleAxes();
+    // Readings sit on a large value with a small spread: enough decimals to tell the ticks apart.
+    const double span = m_strip->yAxis->range().size();
+    const int decimals = span > 0 ? std::clamp(int(std::ceil(-std::log10(span / 4))) + 1, 0, 12) : 6;
+    m_strip->yAxis->setNumberFormat("f");
+    m_strip->yAxis->setNumberPrecision(decimals);
+    m_strip->replot(QCustomPlot::rpImmediateRefresh); // painted now, so its cost is counted
+}
+
+void StatsWindow::showAllan()
+{
+    const std::optional<Summary> sum = m_model.summary();
+    const double ref = sum ? std::abs(sum->reference) : 0;
+    QVector<double> tau[3], dev[3];
+    m_table->setRowCount(int(m_allan.points.size()));
+    int row = 0;
+    for (const AllanPoint &p : m_allan.points) {
+        const double values[3] = {p.adev / ref, p.oadev / ref, p.mdev / ref};
+        for (int k = 0; k < 3; ++k) {
+            if (std::isfinite(values[k]) && values[k] > 0) {
+                tau[k].append(p.tau);
+                dev[k].append(values[k]);
+            }
+        }
+        const QString cells[5] = {formatSeconds(p.tau), formatSpread(values[0]), formatSpread(values[1]),
+                                  formatSpread(values[2]),
+                                  QStringLiteral("%1/%2/%3").arg(p.adevTerms).arg(p.oadevTerms).arg(p.mdevTerms)};
+        for (int c = 0; c < 5; ++c) {
+            auto *item = m_table->item(row, c);
+            if (!item) {
+                item = new QTableWidgetItem;
+                m_table->setItem(row, c, item);
+            }
+            item->setText(cells[c]);
+        }
+        ++row;
+    }
+    for (int k = 0; k < 3; ++k)
+        m_allanPlot->graph(k)->setData(tau[k], dev[k], true);
+    m_allanPlot->rescaleAxes();
+    m_allanPlot->xAxis->scaleRange(1.2);
+    m_allanPlot->yAxis->scaleRange(1.2);
+    m_allanPlot->replot(QCustomPlot::rpImmediateRefresh);
+}
+
+QString StatsWindow::reportText() const
+{
+    QString text;
+    QString source;
+    switch (m_model.source()) {
+    case StatsModel::Source::SinceReset: source = "с момента сброса"; break;
+    case StatsModel::Source::Recording: source = "текущая запись"; break;
+    case StatsModel::Source::File: source = "файл " + QDir::toNativeSeparators(m_model.fileName()); break;
+    }
+    text += QStringLiteral("Статистика: %1\n%2\n").arg(source, seriesText());
+    for (int i = 0; i < FigureCount; ++i) {
+        text += QStringLiteral("%1\t%2").arg(kFigureNames[i], m_figures[i].first->text());
+        if (!m_figures[i].second->text().isEmpty())
+            text += "\t" + m_figures[i].second->text();
+        text += "\n";
+    }
+    if (m_allan.points.empty())
+        return text;
+    const std::optional<Summary> sum = m_model.summary();
+    text += QStringLiteral("\nДевиация Аллана в долях %1\n").arg(sum && sum->nominal ? "номинала" : "среднего");
+    QStringList headers;
+    for (const char *h : kTableHeaders)
+        headers << h;
+    text += headers.join('\t') + "\n";
+    for (int r = 0; r < m_table->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < m_table->columnCount(); ++c)
+            cells << m_table->item(r, c)->text();
+        text += cells.join('\t') + "\n";
+    }
+    return text;
+}
+
+void StatsWindow::copyReport() { QApplication::clipboard()->setText(reportText()); }

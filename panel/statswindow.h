@@ -1,0 +1,103 @@
+#pragma once
+
+#include "format.h"
+#include "statsmodel.h"
+
+#include <QElapsedTimer>
+#include <QMetaObject>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+class PanelController;
+class QButtonGroup;
+class QComboBox;
+class QCustomPlot;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QTableWidget;
+
+// The statistics window: the figures of the readings, a strip chart of them against time and
+// the Allan deviation on log-log axes with its table, for the readings since the window's
+// reset, for the current recording, or for a record file read back. Non-modal. The figures
+// come from StatsModel; this only shows them.
+//
+// Closed, it costs nothing: it takes no readings and runs no timer. Open, it refreshes as
+// often as once a second but spends at most 0.4 % of the time doing so.
+class StatsWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr qint64 kMinRefreshMs = 1000;
+    static constexpr double kRefreshBudget = 0.004;
+
+    explicit StatsWindow(PanelController &controller, QWidget *parent = nullptr);
+
+    const StatsModel &model() const { return m_model; }
+    // What the copy button puts on the clipboard: the figures and the table as text.
+    QString reportText() const;
+    // Shows the model as it is now (the refresh timer does this when it is due).
+    void refresh();
+    // The time the window has spent taking readings and refreshing, for measuring its cost.
+    qint64 workNs() const { return m_workNs; }
+
+    // Test seam: the file dialog of File > Open; returns the chosen path or nothing.
+    using OpenDialog = std::function<QString(QWidget *parent)>;
+    void setOpenDialog(OpenDialog dialog) { m_openDialog = std::move(dialog); }
+
+public slots:
+    void reset();
+    void openFile();
+    void copyReport();
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void hideEvent(QHideEvent *e) override;
+
+private:
+    void build();
+    void chooseSource(StatsModel::Source source);
+    void takeLine(const QByteArray &line);
+    void nominalEdited();
+    void showFigures();
+    void showStrip();
+    void showAllan();
+    void showSeriesChoice();
+    QString unitSuffix() const;
+    QString seriesText() const;
+    void scheduleRefresh(qint64 costNs);
+
+    PanelController &m_controller;
+    StatsModel m_model;
+    QElapsedTimer m_clock;         // the time of live readings, from the reset
+    QMetaObject::Connection m_lineConnection;
+    QMetaObject::Connection m_stateConnection;
+    QTimer m_refresh;
+    RefreshPacer m_pacer{kMinRefreshMs, kRefreshBudget};
+    quint64 m_shownRevision = ~quint64(0);
+    FractionUnit m_fraction = FractionUnit::Ppm;
+    AllanTable m_allan;
+    qint64 m_workNs = 0;
+    OpenDialog m_openDialog;
+
+    // The strip chart holds the shown series' readings up to m_stripCount.
+    const Series *m_stripSeries = nullptr;
+    quint64 m_stripGeneration = 0;
+    qint64 m_stripCount = 0;
+
+    QButtonGroup *m_sourceGroup = nullptr;
+    QRadioButton *m_sinceReset = nullptr;
+    QRadioButton *m_recording = nullptr;
+    QLabel *m_fileLabel = nullptr;
+    QLineEdit *m_nominal = nullptr;
+    QComboBox *m_fractionUnit = nullptr;
+    QComboBox *m_seriesChoice = nullptr;
+    QLabel *m_seriesLabel = nullptr;
+    QLabel *m_unitLabel = nullptr;
+    QList<QPair<QLabel *, QLabel *>> m_figures; // value and fraction of each figure row
+    QCustomPlot *m_strip = nullptr;
+    QCustomPlot *m_allanPlot = nullptr;
+    QTableWidget *m_table = nullptr;
+};

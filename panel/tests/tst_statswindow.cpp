@@ -1,0 +1,269 @@
+#include "errorbox.h"
+#include "format.h"
+#include "inifile.h"
+#include "mainwindow.h"
+#include "pty.h"
+#include "recording.h"
+#include "statswindow.h"
+#include "tlcdline.h"
+#include "watched.h"
+
+#include <qcustomplot.h>
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+// The main window on a pseudo-terminal playing the counter, and its statistics window.
+struct Rig : BoxCapture
+{
+    QTemporaryDir folder;
+    Pty pty;
+    Watched<TForm1> form{nullptr, settingsFilePath(folder.path())};
+    QStringList saveAnswers;
+
+    Rig()
+    {
+        form.setSaveDialog([this](QWidget *, const QString &) { return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst(); });
+        form.findChild<QComboBox *>("sComboBox1")->setEditText(pty.path);
+        QTest::mouseClick(form.findChild<QPushButton *>("Button1"), Qt::LeftButton);
+    }
+    StatsWindow *openStats()
+    {
+        QTest::mouseClick(form.statsItem(), Qt::LeftButton);
+        return form.statsWindow();
+    }
+    StatsWindow *stats() const { return form.statsWindow(); }
+    template <typename T = QLabel> T *get(const char *name) const { return stats()->findChild<T *>(name); }
+    QString figure(const char *name) const { return get(name)->text(); }
+
+    // Sends display lines and waits until the window's controller has taken them in.
+    bool lines(const QList<QByteArray> &texts)
+    {
+        QByteArray chunk;
+        for (const QByteArray &t : texts)
+            chunk += t + "\r\n";
+        const qint64 target = form.controller().bytesReceived() + chunk.size();
+        return pty.send(chunk) && QTest::qWaitFor([&] { return form.controller().bytesReceived() >= target; }, 3000);
+    }
+    // One line a chunk, so that each one reaches the live display.
+    bool eachLine(const QList<QByteArray> &texts)
+    {
+        for (const QByteArray &t : texts) {
+            if (!lines({t}))
+                return false;
+        }
+        return true;
+    }
+};
+
+QList<QByteArray> mhzLines(const QList<int> &hz)
+{
+    QList<QByteArray> out;
+    for (int v : hz)
+        out << QByteArray("F  ") + QByteArray::number(10 + v * 1e-6, 'f', 6) + " MHz";
+    return out;
+}
+
+// The figure rows of a report, the lines between the series line and the table.
+QStringList figureRows(const QString &report)
+{
+    QStringList rows = report.split('\n');
+    QStringList out;
+    for (const QString &r : rows) {
+        if (r.isEmpty())
+            break;
+        out << r;
+    }
+    return out.mid(2);
+}
+
+} // namespace
+
+class TstStatsWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    // A title-bar item after the others opens one non-modal window, made at the first click.
+    void openedFromTheTitleBar()
+    {
+        Rig rig;
+        QVERIFY(rig.form.link().isOpen());
+        rig.form.show(); // laid out
+        QCOMPARE(rig.form.statsItem()->toolTip(), QString("Статистика"));
+        QVERIFY(rig.form.statsItem()->x() > rig.form.aboutItem()->x());
+        QVERIFY(rig.form.statsItem()->x() > rig.form.settingsItem()->x());
+        QVERIFY(!rig.form.findChild<StatsWindow *>()); // nothing until it is wanted
+        StatsWindow *w = rig.openStats();
+        QVERIFY(w && w->isVisible());
+        QVERIFY(!w->isModal());
+        QCOMPARE(w->windowTitle(), QString("Статистика"));
+        QVERIFY(w->isWindow());
+        QCOMPARE(rig.openStats(), w); // the same window again
+    }
+
+    // The figures of the lines since the reset, in the display's unit; the reset starts afresh.
+    void liveFigures()
+    {
+        Rig rig;
+        rig.openStats();
+        QVERIFY(rig.eachLine(mhzLines({1, 3, 2, 4, 0})));
+        QTRY_COMPARE(rig.figure("FigureCount"), QString("5"));
+        QCOMPARE(rig.figure("FigureMean"), formatValue(10.000002) + " MHz");
+        QCOMPARE(rig.figure("FigureMin"), QString("10 MHz"));
+        QCOMPARE(rig.figure("FigureMax"), QString("10.000004 MHz"));
+        QCOMPARE(rig.figure("FigurePeakToPeak"), QString("4e-06 MHz"));
+        QCOMPARE(rig.figure("FigureStddev"), formatSpread(std::sqrt(2.5) * 1e-6) + " MHz");
+        QCOMPARE(rig.figure("FigureStddevFraction"), formatFraction(std::sqrt(2.5) / 10000002, FractionUnit::Ppm) + " ppm от среднего");
+
+        rig.get<QComboBox>("FractionUnit")->setCurrentIndex(1);
+        QCOMPARE(rig.figure("FigureStddevFraction"), formatFraction(std::sqrt(2.5) / 10000002, FractionUnit::Ppb) + " ppb от среднего");
+        QLineEdit *nominal = rig.get<QLineEdit>("NominalEdit");
+        nominal->setText("10");
+        emit nominal->editingFinished();
+        QCOMPARE(rig.figure("FigureMeanOffset"), QString("+200 ppb")); // 2 Hz of 10 MHz
+        QCOMPARE(rig.figure("FigureMinFraction"), QString("+0 ppb"));
+
+        QTest::mouseClick(rig.get<QPushButton>("ResetButton"), Qt::LeftButton);
+        QCOMPARE(rig.figure("FigureCount"), QString("0"));
+        QVERIFY(rig.eachLine(mhzLines({7})));
+        QTRY_COMPARE(rig.figure("FigureCount"), QString("1"));
+    }
+
+    // A line cut between its CR and its LF is one reading, not two.
+    void lineCutAtItsEnd()
+    {
+        Rig rig;
+        rig.openStats();
+        QVERIFY(rig.eachLine(mhzLines({1})));
+        const QByteArray line = mhzLines({2}).first();
+        QVERIFY(rig.pty.send(line + "\r"));
+        QTRY_COMPARE(rig.form.frontPanel().liveLcd->text(), line + "\r");
+        QVERIFY(rig.lines({}) && rig.pty.send("\n"));
+        QTRY_COMPARE(rig.form.frontPanel().liveLcd->text(), line);
+        rig.stats()->refresh();
+        QCOMPARE(rig.figure("FigureCount"), QString("2"));
+    }
+
+    // Closed, the window takes no readings and runs no timer; open again, it goes on.
+    void closedCostsNothing()
+    {
+        Rig rig;
+        StatsWindow *w = rig.openStats();
+        QVERIFY(rig.eachLine(mhzLines({1, 2})));
+        QTRY_COMPARE(rig.figure("FigureCount"), QString("2"));
+        QVERIFY(w->findChild<QTimer *>("StatsRefresh")->isActive());
+        w->close();
+        QVERIFY(!w->isVisible());
+        QVERIFY(w->findChild<QTimer *>("StatsRefresh"));
+        const auto timers = w->findChildren<QTimer *>();
+        for (QTimer *t : timers)
+            QVERIFY(!t->isActive());
+        QVERIFY(rig.eachLine(mhzLines({3, 4, 5})));
+        rig.openStats();
+        QVERIFY(rig.eachLine(mhzLines({6})));
+        QTRY_COMPARE(rig.figure("FigureCount"), QString("3"));
+    }
+
+    // Another unit or a line without a reading begins a new series, and the window says why.
+    void newSeriesSaysWhy()
+    {
+        Rig rig;
+        rig.openStats();
+        QVERIFY(rig.eachLine(mhzLines({1, 2})));
+        QVERIFY(rig.eachLine({"P  99.999990 ns ", "P  99.999991 ns "}));
+        QTRY_COMPARE(rig.figure("FigureCount"), QString("2"));
+        QCOMPARE(rig.figure("SeriesLabel"), QString("Серия 2, начата при смене единицы: MHz → ns."));
+        QCOMPARE(rig.figure("FigureMean"), formatValue(99.9999905) + " ns");
+        QVERIFY(rig.eachLine({"MENU            ", "P  99.999992 ns "}));
+        QTRY_COMPARE(rig.figure("SeriesLabel"), QString("Серия 3, начата после строки без отсчёта «MENU»."));
+        QCOMPARE(rig.figure("FigureCount"), QString("1"));
+    }
+
+    // The current recording, and the record file it was saved to read back: the same figures,
+    // the same table.
+    void recordingAndItsFileAgree()
+    {
+        Rig rig;
+        StatsWindow *w = rig.openStats();
+        QTest::mouseClick(rig.get<QRadioButton>("SourceRecording"), Qt::LeftButton);
+        rig.form.controller().setRecording(true);
+        QList<int> hz;
+        for (int i = 0; i < 40; ++i)
+            hz << (i * 7919) % 13;
+        for (const QByteArray &chunk : mhzLines(hz))
+            QVERIFY(rig.lines({chunk}));
+        QTRY_COMPARE(rig.figure("FigureCount"), QString("40"));
+        w->refresh();
+        const QString live = w->reportText();
+        QVERIFY(live.contains("Статистика: текущая запись"));
+
+        const QString file = rig.folder.filePath("run.csv");
+        rig.saveAnswers << file;
+        rig.form.controller().setRecording(false);
+        QVERIFY(QFile::exists(file));
+        w->refresh(); // the saved recording stays shown
+        QCOMPARE(rig.figure("FigureCount"), QString("40"));
+
+        w->setOpenDialog([&](QWidget *) { return file; });
+        w->openFile();
+        QCOMPARE(rig.figure("FileLabel"), QString("Файл: run.csv"));
+        QVERIFY(!rig.get<QRadioButton>("SourceRecording")->isChecked());
+        const QString read = w->reportText();
+        QCOMPARE(figureRows(read), figureRows(live));
+        QCOMPARE(read.section("Девиация Аллана", 1), live.section("Девиация Аллана", 1));
+        QVERIFY(read.contains("τ, с\tADEV\tOADEV\tMDEV"));
+
+        // Copied as it is shown.
+        w->copyReport();
+        QCOMPARE(QGuiApplication::clipboard()->text(), read);
+    }
+
+    // The log-log plot and the table hold the same averaging times.
+    void allanPlotAndTable()
+    {
+        Rig rig;
+        StatsWindow *w = rig.openStats();
+        QByteArray records;
+        for (int i = 0; i < 64; ++i)
+            records += recordLine(i, clockText(QTime(12, 0).addMSecs(100 * i)), QByteArray::number(10 + (i * 37) % 11 * 1e-6, 'f', 6));
+        const QString file = rig.folder.filePath("regular.csv");
+        QVERIFY(!writeRecordFile(file, records));
+        w->setOpenDialog([&](QWidget *) { return file; });
+        w->openFile();
+        QCOMPARE(rig.figure("FigureCount"), QString("64"));
+        QCOMPARE(rig.figure("FigureInterval"), QString("0.1 с"));
+        auto *table = rig.get<QTableWidget>("AllanTable");
+        auto *plot = rig.get<QCustomPlot>("AllanPlot");
+        QCOMPARE(table->rowCount(), 6); // tau = 0.1 s to 3.2 s
+        QCOMPARE(table->item(5, 0)->text(), QString("3.2"));
+        QCOMPARE(plot->graph(1)->dataCount(), 6); // overlapping: a point each
+        QCOMPARE(plot->graph(1)->data()->at(5)->key, 3.2);
+        QCOMPARE(plot->xAxis->scaleType(), QCPAxis::stLogarithmic);
+        QCOMPARE(plot->yAxis->scaleType(), QCPAxis::stLogarithmic);
+        QCOMPARE(rig.get<QCustomPlot>("StripChart")->graph(0)->dataCount(), 64);
+    }
+
+    void unreadableFile()
+    {
+        Rig rig;
+        StatsWindow *w = rig.openStats();
+        w->setOpenDialog([&](QWidget *) { return rig.folder.filePath("missing.csv"); });
+        w->openFile();
+        QCOMPARE(rig.boxes.size(), 1);
+        QVERIFY(rig.boxes.first().startsWith("Не удалось прочитать файл"));
+        QVERIFY(rig.get<QRadioButton>("SourceSinceReset")->isChecked());
+    }
+};
+
+QTEST_MAIN(TstStatsWindow)
+#include "tst_statswindow.moc"

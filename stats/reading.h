@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// What a reading measures; frequency and period readings never mix in one series.
+enum class Quantity { Frequency, Period };
+
+// The unit a display line shows its number in: "MHz" is 1e6 Hz, "ns" is 1e-9 s.
+struct Unit
+{
+    QByteArray text;        // as displayed; empty for a record file, which keeps no unit
+    Quantity quantity = Quantity::Frequency;
+    double scale = 1;       // SI value = displayed number * scale
+
+    friend bool operator==(const Unit &, const Unit &) = default;
+};
+
+// One reading of a display line: its value in Hz or s, and the unit it was shown in.
+struct DisplayReading
+{
+    double value = 0;
+    Unit unit;
+};
+
+// The reading of a display line such as "F  10.000000 MHz": a number followed by one of the
+// units Hz, kHz, MHz, GHz, s, ms, us (or µs), ns as the line's last word. The number may carry a
+// sign and one decimal separator, "." or ","; a line with any other shape (a menu, "------",
+// "1.234,5") holds no reading.
+std::optional<DisplayReading> parseDisplayLine(const QByteArray &line);
+
+// A plain decimal number with at most one separator, "." or ",", and an optional sign; no
+// exponent, no grouping. The exponent is applied before rounding, so "10.000001" and 6 give
+// exactly the double nearest to 10000001.
+std::optional<double> parseDecimal(QByteArrayView text, int exponent = 0);

@@ -1,0 +1,60 @@
+#include "series.h"
+
+void Series::add(double time, double value)
+{
+    if (m_keepReadings) {
+        m_times.push_back(time);
+        m_values.push_back(value);
+    }
+    m_running.add(time, value);
+}
+
+std::optional<Summary> Series::summary(std::optional<double> nominal) const
+{
+    return summarize(m_running, nominal);
+}
+
+bool SeriesSplitter::add(double time, double value, const Unit &unit)
+{
+    const Series *now = current();
+    std::optional<SeriesStart> start;
+    if (!now)
+        start = SeriesStart{};
+    else if (m_pending)
+        start = *m_pending;
+    else if (now->unit() != unit)
+        start = SeriesStart{SeriesStart::Reason::UnitChanged, now->unit().text, {}};
+    m_pending.reset();
+    if (start) {
+        m_series.emplace_back(unit, *start, m_keepReadings);
+        ++m_begun;
+        if (m_keep >= 0) {
+            while (qsizetype(m_series.size()) > m_keep && m_series.size() > 1)
+                m_series.pop_front();
+        }
+    }
+    m_series.back().add(time, value);
+    return start && start->reason != SeriesStart::Reason::First;
+}
+
+bool SeriesSplitter::addLine(double time, const QByteArray &line)
+{
+    if (const auto reading = parseDisplayLine(line))
+        return add(time, reading->value, reading->unit);
+    interrupt(SeriesStart::Reason::NoReading, line);
+    return false;
+}
+
+void SeriesSplitter::interrupt(SeriesStart::Reason reason, const QByteArray &line)
+{
+    if (!current() || m_pending)
+        return; // nothing to end, or already ended: the first reason stands
+    m_pending = SeriesStart{reason, {}, line};
+}
+
+void SeriesSplitter::clear()
+{
+    m_series.clear();
+    m_pending.reset();
+    m_begun = 0;
+}

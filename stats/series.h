@@ -1,0 +1,93 @@
+#pragma once
+
+#include "allan.h"
+#include "reading.h"
+#include "runningstats.h"
+
+#include <QByteArray>
+
+#include <deque>
+#include <optional>
+#include <span>
+#include <vector>
+
+// Why a series began.
+struct SeriesStart
+{
+    enum class Reason {
+        First,        // the first reading
+        NoReading,    // a line without a reading came between
+        UnitChanged,  // the unit is not the previous series' one
+        NewRecording, // a record file's numbering started again at 0
+    };
+    Reason reason = Reason::First;
+    QByteArray previousUnit;  // for UnitChanged
+    QByteArray line;          // for NoReading: the first line without a reading (as received)
+};
+
+// Readings of one quantity in one unit, in arrival order: the running figures in constant
+// time per reading, and every reading kept for the Allan table unless told otherwise (a
+// logger running for days keeps the figures only, in constant memory).
+class Series
+{
+public:
+    Series() = default;
+    Series(Unit unit, SeriesStart start, bool keepReadings = true)
+        : m_unit(std::move(unit)), m_start(std::move(start)), m_keepReadings(keepReadings)
+    {
+    }
+
+    void add(double time, double value);
+
+    const Unit &unit() const { return m_unit; }
+    const SeriesStart &start() const { return m_start; }
+    const RunningStats &running() const { return m_running; }
+    qint64 size() const { return m_running.count(); }
+    bool isEmpty() const { return m_running.count() == 0; }
+    std::span<const double> times() const { return m_times; }
+    std::span<const double> values() const { return m_values; }
+    std::optional<Summary> summary(std::optional<double> nominal = {}) const;
+    AllanTable allan() const { return allanTable(m_times, m_values); }
+
+private:
+    Unit m_unit;
+    SeriesStart m_start;
+    bool m_keepReadings = true;
+    RunningStats m_running;
+    std::vector<double> m_times;
+    std::vector<double> m_values;
+};
+
+// Splits a stream of readings into series: a line without a reading, a change of unit or a
+// new recording ends the current one, and the next reading begins the next. Keeps the last
+// `keep` series (the live window needs only the current one; a file reader keeps them all).
+class SeriesSplitter
+{
+public:
+    static constexpr qsizetype kKeepAll = -1;
+    explicit SeriesSplitter(qsizetype keep = kKeepAll, bool keepReadings = true)
+        : m_keep(keep), m_keepReadings(keepReadings)
+    {
+    }
+
+    // Adds a reading; true when it began a series after an earlier one.
+    bool add(double time, double value, const Unit &unit);
+    // A display line: its reading, or the end of the current series.
+    bool addLine(double time, const QByteArray &line);
+    // Something that is not a reading ends the current series, if it has readings.
+    void interrupt(SeriesStart::Reason reason, const QByteArray &line = {});
+    void clear();
+
+    // Series begun since the start or the last clear(); 0 before the first reading.
+    qint64 begun() const { return m_begun; }
+    // The series kept, the current one last; empty before the first reading.
+    const std::deque<Series> &series() const { return m_series; }
+    const Series *current() const { return m_series.empty() ? nullptr : &m_series.back(); }
+
+private:
+    qsizetype m_keep;
+    bool m_keepReadings;
+    std::deque<Series> m_series;
+    std::optional<SeriesStart> m_pending; // an interruption since the current series' last reading
+    qint64 m_begun = 0;
+};

@@ -1,0 +1,323 @@
+// The command line qv274 as scripts use it: exit codes, the record files it writes while the
+// counter talks, what a kill leaves on disk, and the statistics of a file written by panel.
+
+#include "displayfeed.h"
+#include "files.h"
+#include "format.h"
+#include "portlist.h"
+#include "pty.h"
+#include "recordfile.h"
+#include "recording.h"
+#include "seriallink.h"
+#include "simulator.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+
+struct Run
+{
+    int code = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run run(const QStringList &args, int timeoutMs = 10000)
+{
+    QProcess p;
+    p.start(QV274_CLI, args);
+    Run r;
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+// A logger running on the pseudo-terminal.
+struct Logger
+{
+    QProcess process;
+    QByteArray err;
+    // Started, and listening once it says so.
+    bool start(const Pty &pty, const QString &out, const QStringList &more = {})
+    {
+        process.start(QV274_CLI, QStringList{"log", "--port", pty.path, "--out", out} + more);
+        return process.waitForStarted(5000) && QTest::qWaitFor([&] {
+            err += process.readAllStandardError();
+            return err.contains("qv274: logging " + QFile::encodeName(pty.path));
+        }, 5000);
+    }
+    ~Logger()
+    {
+        process.kill();
+        process.waitForFinished(3000);
+    }
+};
+
+const QRegularExpression kRecord(QStringLiteral("^(\\d+);(\\d{1,2}:\\d{1,2}:\\d{1,2},\\d{1,3});([0-9,]*)$"));
+
+// The records of a file, each checked to be a whole record line ended by CR LF.
+QList<QStringList> records(const QString &path)
+{
+    QList<QStringList> out;
+    const QByteArray bytes = readAll(path);
+    if (!bytes.isEmpty() && !bytes.endsWith("\r\n"))
+        return {{"not ended by CR LF"}};
+    for (const QByteArray &line : bytes.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const auto m = kRecord.match(QString::fromLatin1(line.chopped(1)));
+        if (!line.endsWith('\r') || !m.hasMatch())
+            return {{"not a record: " + QString::fromLatin1(line)}};
+        out << QStringList{m.captured(1), m.captured(2), m.captured(3)};
+    }
+    return out;
+}
+
+QStringList values(const QList<QStringList> &recs)
+{
+    QStringList v;
+    for (const QStringList &r : recs)
+        v << r.value(0) + ";" + r.value(2);
+    return v;
+}
+
+} // namespace
+
+class TstCli : public QObject
+{
+    Q_OBJECT
+private slots:
+    void commandLine_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("says"); // on stderr, or on stdout for help
+        QTest::newRow("no command") << QStringList{} << 2 << "no command";
+        QTest::newRow("help") << QStringList{"--help"} << 0 << "qv274 log --port PORT";
+        QTest::newRow("help of a command") << QStringList{"stats", "--help"} << 0 << "qv274 stats";
+        QTest::newRow("unknown command") << QStringList{"frobnicate"} << 2 << "no such command: frobnicate";
+        QTest::newRow("log without port") << QStringList{"log"} << 2 << "usage: qv274 log";
+        QTest::newRow("unknown option") << QStringList{"log", "--port", "x", "--colour"} << 2 << "colour";
+        QTest::newRow("bad duration") << QStringList{"log", "--port", "x", "--duration", "1h30"} << 2 << "not a duration";
+        QTest::newRow("bad count") << QStringList{"log", "--port", "x", "--count", "0"} << 2 << "not a count";
+        QTest::newRow("no such port") << QStringList{"log", "--port", "/nonexistent/tty0"} << 1 << "/nonexistent/tty0: no such port";
+        QTest::newRow("unwritable out") << QStringList{"log", "--port", "x", "--out", "/nonexistent/dir/a.csv"} << 1 << "cannot open /nonexistent/dir/a.csv";
+        QTest::newRow("not a key") << QStringList{"keys", "--port", "x", "MX"} << 2 << "not a key: \"MX\"";
+        QTest::newRow("keys without port") << QStringList{"keys", "M"} << 2 << "usage: qv274 keys";
+        QTest::newRow("keys, no such port") << QStringList{"keys", "--port", "/nonexistent/tty0", "M"} << 1 << "no such port";
+        QTest::newRow("stats without files") << QStringList{"stats"} << 2 << "usage: qv274 stats";
+        QTest::newRow("stats, missing file") << QStringList{"stats", "/nonexistent/a.csv"} << 1 << "cannot read /nonexistent/a.csv";
+        QTest::newRow("stats, bad nominal") << QStringList{"stats", "--nominal", "-3", "a.csv"} << 2 << "not a nominal value";
+        QTest::newRow("ports with an argument") << QStringList{"ports", "x"} << 2 << "ports takes no arguments";
+    }
+    void commandLine()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        QFETCH(QString, says);
+        const Run r = run(args);
+        QCOMPARE(r.code, code);
+        const QByteArray text = code == 0 ? r.out : r.err;
+        QVERIFY2(text.contains(says.toUtf8()), text.constData());
+        if (code != 0)
+            QVERIFY(r.err.startsWith("qv274: "));
+    }
+
+    // The ports in the order of the programs' chooser.
+    void ports()
+    {
+        const Run r = run({"ports"});
+        QCOMPARE(r.code, 0);
+        const QStringList expected = SerialLink::portNames();
+        QCOMPARE(QString::fromLocal8Bit(r.out).split('\n', Qt::SkipEmptyParts), expected);
+        QCOMPARE(sortPortNames(expected), expected);
+    }
+
+    // Every display line once, however the chunks cut it; short lines are no display lines.
+    void logsEveryDisplayLineOnce()
+    {
+        QTemporaryDir dir;
+        const QString out = dir.filePath("log.csv");
+        Pty pty;
+        Logger log;
+        QVERIFY(log.start(pty, out, {"--count", "5"}));
+        QVERIFY(pty.send("F  10.000001 MHz\r\nF  10.00"));
+        QVERIFY(pty.send("0002 MHz\r"));
+        QVERIFY(pty.send("\nF  10.000003 MHz\r\nF  10.000003 MHz\r\nshort\r\n"));
+        QVERIFY(pty.send("MENU            \r\nF  10.000004 MHz\r\nF  10.000005 MHz\r\n"));
+        QVERIFY(log.process.waitForFinished(5000));
+        QCOMPARE(log.process.exitCode(), 0);
+        const auto recs = records(out);
+        QCOMPARE(values(recs), (QStringList{"0;10,000001", "1;10,000002", "2;10,000003", "3;10,000003", "4;"}));
+        // Exactly the programs' record line.
+        QCOMPARE(readAll(out).split('\n').value(1) + '\n', recordLine(1, recs[1][1], numericPart("F  10.000002 MHz")));
+    }
+
+    // Appending: a second run adds its records after the first run's, numbered from 0.
+    void appends()
+    {
+        QTemporaryDir dir;
+        const QString out = dir.filePath("log.csv");
+        for (int i = 0; i < 2; ++i) {
+            Pty pty;
+            Logger log;
+            QVERIFY(log.start(pty, out, {"--count", "1"}));
+            QVERIFY(pty.send("F  10.00000" + QByteArray::number(i) + " MHz\r\n"));
+            QVERIFY(log.process.waitForFinished(5000));
+        }
+        QCOMPARE(values(records(out)), (QStringList{"0;10,000000", "0;10,000001"}));
+    }
+
+    // Killed outright, it leaves every record it completed, and no piece of another.
+    void killKeepsCompletedRecords()
+    {
+        QTemporaryDir dir;
+        const QString out = dir.filePath("log.csv");
+        Pty pty;
+        Logger log;
+        QVERIFY(log.start(pty, out));
+        for (int i = 0; i < 50; ++i)
+            QVERIFY(pty.send("F  10.0000" + QByteArray::number(10 + i) + " MHz\r\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(records(out).size(), 50, 5000);
+        QVERIFY(pty.send("F  10.0000")); // a line still arriving
+        ::kill(pid_t(log.process.processId()), SIGKILL);
+        QVERIFY(log.process.waitForFinished(5000));
+        QCOMPARE(log.process.exitStatus(), QProcess::CrashExit);
+        const auto recs = records(out);
+        QCOMPARE(recs.size(), 50);
+        QCOMPARE(recs.last(), (QStringList{"49", recs.last()[1], "10,000059"}));
+    }
+
+    // Ctrl+C and SIGTERM end a run cleanly.
+    void signalsEndCleanly_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+    }
+    void signalsEndCleanly()
+    {
+        QFETCH(int, signal);
+        QTemporaryDir dir;
+        const QString out = dir.filePath("log.csv");
+        Pty pty;
+        Logger log;
+        QVERIFY(log.start(pty, out));
+        QVERIFY(pty.send("F  10.000001 MHz\r\nF  10.000002 MHz\r\n"));
+        QTRY_COMPARE(records(out).size(), 2);
+        ::kill(pid_t(log.process.processId()), signal);
+        QVERIFY(log.process.waitForFinished(5000));
+        QCOMPARE(log.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(log.process.exitCode(), 0);
+        QVERIFY(log.process.readAllStandardError().contains("qv274: 2 records"));
+    }
+
+    void durationEndsTheRun()
+    {
+        QTemporaryDir dir;
+        Pty pty;
+        Logger log;
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(log.start(pty, dir.filePath("log.csv"), {"--duration", "1s"}));
+        QVERIFY(log.process.waitForFinished(5000));
+        QCOMPARE(log.process.exitCode(), 0);
+        QVERIFY(t.elapsed() >= 1000);
+    }
+
+    // The counter's cable pulled and plugged in again: the run waits and goes on, and no line
+    // cut by the loss is glued to the next.
+    void survivesTheDeviceComingBack()
+    {
+        QTemporaryDir dir;
+        const QString link = dir.filePath("qv274");
+        const QString out = dir.filePath("log.csv");
+        Simulator sim;
+        QVERIFY(sim.start({"--interval", "20", "--link", link, "--hangup-after", "1", "--reconnect"}));
+        QProcess log;
+        log.start(QV274_CLI, {"log", "--port", link, "--out", out, "--duration", "3s"});
+        QVERIFY(log.waitForFinished(10000));
+        QCOMPARE(log.exitCode(), 0);
+        const QByteArray err = log.readAllStandardError();
+        QVERIFY2(err.contains("went away") && err.contains("is back"), err.constData());
+        const auto recs = records(out);
+        QVERIFY2(recs.size() > 40, qPrintable(QString::number(recs.size())));
+        static const QRegularExpression reading(QStringLiteral("^\\d+,\\d{6}$")); // 10,000003
+        for (const QStringList &r : recs)
+            QVERIFY2(r.size() == 3 && reading.match(r[2]).hasMatch(), qPrintable(r.join(';')));
+        // Records from both sides of the loss.
+        const RecordFile file = readRecordFile(out);
+        const Series *s = file.reader.splitter().current();
+        QVERIFY(s && s->running().lastTime() - s->running().firstTime() > 2.0);
+    }
+
+    void pressesKeys()
+    {
+        Pty pty;
+        QProcess keys;
+        keys.start(QV274_CLI, {"keys", "--port", pty.path, "--interval", "0", "MUDKAC"});
+        QCOMPARE(pty.receive(6, 5000), QByteArray("MUDKAC")); // read as the counter would
+        QVERIFY(keys.waitForFinished(5000));
+        QCOMPARE(keys.exitCode(), 0);
+    }
+
+    // A file as panel writes it: its figures, and the time running on past midnight.
+    void statsOfAPanelFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("QV_274 LogFile.csv");
+        RecordLog log;
+        log.start();
+        QList<double> hz;
+        RunningStats expected;
+        QTime t(23, 59, 58);
+        for (int i = 0; i < 40; ++i) {
+            const double v = 10 + ((i * 7) % 5) * 1e-6;
+            const QByteArray line = "F  " + QByteArray::number(v, 'f', 6) + " MHz";
+            log.add(clockText(t), numericPart(line));
+            expected.add(i * 0.1, v);
+            t = t.addMSecs(100);
+        }
+        QVERIFY(!writeRecordFile(path, log.fileContents()));
+
+        const Run text = run({"stats", path});
+        QCOMPARE(text.code, 0);
+        QVERIFY2(text.out.contains("40 records in 1 series"), text.out.constData());
+        QVERIFY(text.out.contains("mean        " + formatValue(expected.mean()).toUtf8()));
+
+        const Run json = run({"stats", "--json", "--nominal", "10", path});
+        QCOMPARE(json.code, 0);
+        const QJsonArray files = QJsonDocument::fromJson(json.out).array();
+        QCOMPARE(files.size(), 1);
+        const QJsonObject file = files[0].toObject();
+        QCOMPARE(file["records"].toInt(), 40);
+        const QJsonObject s = file["series"].toArray()[0].toObject();
+        QCOMPARE(s["readings"].toInt(), 40);
+        QCOMPARE(s["mean"].toDouble(), expected.mean());
+        QCOMPARE(s["stddev"].toDouble(), expected.stddev());
+        QCOMPARE(s["fractional"].toObject()["meanOffset"].toDouble(), (expected.mean() - 10) / 10);
+        QVERIFY(std::abs(s["seconds"].toDouble() - 3.9) < 1e-6); // across midnight, not -86396
+        QVERIFY(std::abs(s["tau0"].toDouble() - 0.1) < 1e-9);
+        QCOMPARE(s["gaps"].toInt(), 0);
+        const QJsonArray allan = s["allan"].toArray();
+        QCOMPARE(allan.size(), 5); // tau0 to 16 tau0
+        QCOMPARE(allan[0].toObject()["oadevTerms"].toInt(), 39);
+    }
+};
+
+QTEST_MAIN(TstCli)
+#include "tst_cli.moc"

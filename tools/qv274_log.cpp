@@ -1,0 +1,307 @@
+// qv274 log: every display line to CSV as it comes, for hours or days, in constant memory.
+
+#include "qv274_cli.h"
+
+#include "displayfeed.h"
+#include "format.h"
+#include "recording.h"
+#include "series.h"
+#include "seriallink.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSocketNotifier>
+#include <QTime>
+#include <QTimer>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kHousekeepingMs = 500; // progress line, disk sync, waiting for a lost port
+
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &c, 1);
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    const char *p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+class Logger
+{
+public:
+    struct Options
+    {
+        QString port;
+        QString outName; // for messages
+        int fd = STDOUT_FILENO;
+        std::optional<qint64> count;
+        std::optional<double> seconds;
+        bool progress = false;
+    };
+
+    explicit Logger(Options o) : m_o(std::move(o)), m_splitter(1, false) {}
+
+    int run()
+    {
+        m_link.setPortName(m_o.port);
+        try {
+            m_link.open();
+        } catch (const LinkError &e) {
+            Cli::error(QStringLiteral("%1: %2").arg(m_o.port, QString::fromUtf8(e.what())));
+            return Cli::kFailed;
+        }
+        QObject::connect(&m_link, &SerialLink::rxChar, &m_context, [this](qint64 n) { receive(n); });
+        QObject::connect(&m_link, &SerialLink::feedStopped, &m_context, [this] { lost(); });
+
+        if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+            Cli::error(QStringLiteral("cannot watch for signals: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+            return Cli::kFailed;
+        }
+        QSocketNotifier stopSignals(g_signalPipe[0], QSocketNotifier::Read);
+        QObject::connect(&stopSignals, &QSocketNotifier::activated, &m_context, [this] { finish(Cli::kOk); });
+        struct sigaction sa{};
+        sa.sa_handler = onSignal;
+        ::sigaction(SIGINT, &sa, nullptr);
+        ::sigaction(SIGTERM, &sa, nullptr);
+        std::signal(SIGPIPE, SIG_IGN); // a closed pipe is a write error, reported as such
+
+        QTimer housekeeping;
+        QObject::connect(&housekeeping, &QTimer::timeout, &m_context, [this] { tick(); });
+        housekeeping.start(kHousekeepingMs);
+        QTimer deadline;
+        if (m_o.seconds) {
+            m_deadline = QDeadlineTimer(qint64(*m_o.seconds * 1000), Qt::PreciseTimer);
+            deadline.setSingleShot(true);
+            deadline.setTimerType(Qt::PreciseTimer);
+            QObject::connect(&deadline, &QTimer::timeout, &m_context, [this, &deadline] {
+                if (m_deadline.hasExpired())
+                    finish(Cli::kOk);
+                else // longer than a timer can wait
+                    deadline.start(int(std::min<qint64>(m_deadline.remainingTime(), 1 << 30)));
+            });
+            deadline.start(int(std::min<qint64>(m_deadline.remainingTime(), 1 << 30)));
+        }
+        m_started.start();
+        Cli::error(QStringLiteral("logging %1 to %2").arg(m_o.port, m_o.outName));
+        if (!m_done)
+            QCoreApplication::exec();
+        if (m_o.progress)
+            std::fputs("\r\033[K", stderr);
+        if (m_status == Cli::kOk)
+            ::fdatasync(m_o.fd);
+        std::fprintf(stderr, "qv274: %lld records\n", static_cast<long long>(m_records));
+        try {
+            m_link.close();
+        } catch (const LinkError &) {
+            // Gone already: nothing to hand back.
+        }
+        return m_status;
+    }
+
+private:
+    void receive(qint64 n)
+    {
+        QByteArray chunk;
+        try {
+            chunk = m_link.read(n);
+        } catch (const LinkError &) {
+            return; // the link ends the feed and says so
+        }
+        const DisplayFeed::Event event = m_feed.receive(chunk, false);
+        for (const QByteArray &line : event.completed) {
+            if (m_done)
+                return;
+            record(line);
+        }
+    }
+
+    void record(const QByteArray &line)
+    {
+        const QByteArray text = recordLine(m_records, clockText(QTime::currentTime()), numericPart(line));
+        // One write per record: a kill between records never leaves half of one.
+        if (!writeAll(m_o.fd, text)) {
+            Cli::error(QStringLiteral("cannot write %1: %2").arg(m_o.outName, QString::fromLocal8Bit(std::strerror(errno))));
+            finish(Cli::kFailed);
+            return;
+        }
+        ++m_records;
+        m_unsynced = true;
+        m_splitter.addLine(double(m_started.elapsed()) / 1000, line);
+        if (m_o.count && m_records >= *m_o.count)
+            finish(Cli::kOk);
+    }
+
+    void lost()
+    {
+        try {
+            m_link.close();
+        } catch (const LinkError &) {
+            // The device is gone; it is released all the same.
+        }
+        message(QStringLiteral("%1 went away at %2; waiting for it to come back")
+                    .arg(m_o.port, QTime::currentTime().toString("HH:mm:ss")));
+        m_waiting = true;
+    }
+
+    void lookForPort()
+    {
+        if (!QFileInfo::exists(SerialLink::systemLocation(m_o.port)))
+            return;
+        try {
+            m_link.open();
+        } catch (const LinkError &) {
+            return; // there, but not ready yet
+        }
+        m_waiting = false;
+        m_feed = DisplayFeed(); // the line cut by the loss is not glued to a new one
+        m_splitter.interrupt(SeriesStart::Reason::NoReading);
+        message(QStringLiteral("%1 is back at %2").arg(m_o.port, QTime::currentTime().toString("HH:mm:ss")));
+    }
+
+    void tick()
+    {
+        if (m_waiting)
+            lookForPort();
+        // At most half a second of records would be lost to a power failure.
+        if (m_unsynced) {
+            ::fdatasync(m_o.fd);
+            m_unsynced = false;
+        }
+        if (m_o.progress)
+            showProgress();
+    }
+
+    void showProgress()
+    {
+        QString text = QStringLiteral("%1 records").arg(m_records);
+        if (m_waiting)
+            text += QStringLiteral(", waiting for %1").arg(m_o.port);
+        if (const Series *s = m_splitter.current()) {
+            const Summary sum = *s->summary();
+            const QString unit = s->unit().text.isEmpty() ? QString() : " " + QString::fromLatin1(s->unit().text);
+            const double scale = s->unit().scale;
+            text += QStringLiteral("  mean %1%2  sd %3%2 (%4 ppm)")
+                        .arg(formatValue(sum.mean / scale), unit, formatSpread(sum.stddev / scale),
+                             formatSpread(sum.fractionalStddev * 1e6));
+            if (sum.driftPerHour)
+                text += QStringLiteral("  drift %1%2/h").arg(formatSpread(*sum.driftPerHour / scale), unit);
+        }
+        std::fprintf(stderr, "\r\033[K%s", qPrintable(text));
+        std::fflush(stderr);
+    }
+
+    void message(const QString &text)
+    {
+        if (m_o.progress)
+            std::fputs("\r\033[K", stderr);
+        Cli::error(text);
+    }
+
+    void finish(int status)
+    {
+        if (m_done)
+            return;
+        m_done = true;
+        m_status = status;
+        QCoreApplication::exit(status);
+    }
+
+    Options m_o;
+    QObject m_context; // receiver of the connections: they end with the logger
+    SerialLink m_link;
+    DisplayFeed m_feed;
+    SeriesSplitter m_splitter; // figures of the current series only, no readings kept
+    QElapsedTimer m_started;
+    QDeadlineTimer m_deadline;
+    qint64 m_records = 0;
+    bool m_waiting = false;
+    bool m_unsynced = false;
+    bool m_done = false;
+    int m_status = Cli::kOk;
+};
+
+} // namespace
+
+namespace Cli {
+
+int log(const QStringList &args)
+{
+    QCommandLineParser parser;
+    parser.addOption({"port", "port", "PORT"});
+    parser.addOption({"out", "out", "FILE"});
+    parser.addOption({"duration", "duration", "TIME"});
+    parser.addOption({"count", "count", "N"});
+    int status = kOk;
+    if (!parse(parser, args, &status))
+        return status;
+    if (!parser.isSet("port") || !parser.positionalArguments().isEmpty()) {
+        error("usage: qv274 log --port PORT [--out FILE.csv] [--duration TIME] [--count N]");
+        return kUsage;
+    }
+    Logger::Options o;
+    o.port = parser.value("port");
+    if (parser.isSet("duration")) {
+        o.seconds = parseDuration(parser.value("duration"));
+        if (!o.seconds) {
+            error(QStringLiteral("not a duration: \"%1\" (say 90s, 15m, 2h, 1h30m or 1d)").arg(parser.value("duration")));
+            return kUsage;
+        }
+    }
+    if (parser.isSet("count")) {
+        bool ok = false;
+        o.count = parser.value("count").toLongLong(&ok);
+        if (!ok || *o.count <= 0) {
+            error(QStringLiteral("not a count: \"%1\"").arg(parser.value("count")));
+            return kUsage;
+        }
+    }
+    o.outName = QStringLiteral("standard output");
+    int fd = -1;
+    if (parser.isSet("out")) {
+        o.outName = parser.value("out");
+        fd = ::open(QFile::encodeName(o.outName).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            error(QStringLiteral("cannot open %1: %2").arg(o.outName, QString::fromLocal8Bit(std::strerror(errno))));
+            return kFailed;
+        }
+        o.fd = fd;
+    }
+    o.progress = ::isatty(STDERR_FILENO);
+    const int result = Logger(o).run();
+    if (fd >= 0 && ::close(fd) != 0 && result == kOk) {
+        error(QStringLiteral("cannot write %1: %2").arg(o.outName, QString::fromLocal8Bit(std::strerror(errno))));
+        return kFailed;
+    }
+    return result;
+}
+
+} // namespace Cli

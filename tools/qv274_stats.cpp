@@ -1,0 +1,209 @@
+// qv274 stats: the figures and the Allan table of record files, as text or JSON.
+
+#include "qv274_cli.h"
+
+#include "format.h"
+#include "recordfile.h"
+
+#include <QCommandLineParser>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextStream>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+const char *startName(SeriesStart::Reason r)
+{
+    switch (r) {
+    case SeriesStart::Reason::First: return "first";
+    case SeriesStart::Reason::NoReading: return "no-reading";
+    case SeriesStart::Reason::UnitChanged: return "unit-changed";
+    case SeriesStart::Reason::NewRecording: return "new-recording";
+    }
+    return "";
+}
+
+QString startText(const SeriesStart &s)
+{
+    switch (s.reason) {
+    case SeriesStart::Reason::First: return QString();
+    case SeriesStart::Reason::NoReading: return QStringLiteral(" (after a record without a value)");
+    case SeriesStart::Reason::UnitChanged: return QStringLiteral(" (the unit changed)");
+    case SeriesStart::Reason::NewRecording: return QStringLiteral(" (a new recording)");
+    }
+    return QString();
+}
+
+QString clockOf(double seconds)
+{
+    const qint64 ms = qint64(std::llround(seconds * 1000));
+    const qint64 day = 86400000;
+    QString text = QString::asprintf("%02lld:%02lld:%02lld.%03lld", (ms % day) / 3600000,
+                                     (ms % 3600000) / 60000, (ms % 60000) / 1000, ms % 1000);
+    if (ms >= day)
+        text += QStringLiteral(" (+%1 d)").arg(ms / day);
+    return text;
+}
+
+// A fraction of the reference as JSON: the plain number, null for none.
+QJsonValue json(double v) { return std::isfinite(v) ? QJsonValue(v) : QJsonValue(); }
+QJsonValue json(const std::optional<double> &v) { return v ? json(*v) : QJsonValue(); }
+
+struct Settings
+{
+    std::optional<double> nominal;
+    FractionUnit fraction = FractionUnit::Ppm;
+};
+
+void printSeries(QTextStream &out, const Series &s, int number, const Settings &set)
+{
+    const Summary sum = *s.summary(set.nominal);
+    const AllanTable t = s.allan();
+    const QString f = QString::fromLatin1(fractionUnitName(set.fraction));
+    const QString ref = sum.nominal ? QStringLiteral("nominal %1").arg(formatValue(sum.reference))
+                                    : QStringLiteral("the mean");
+    out << "series " << number << startText(s.start()) << ": " << sum.count << " readings from "
+        << clockOf(s.running().firstTime()) << " over " << formatSeconds(sum.seconds) << " s\n";
+    const auto row = [&](const char *name, const QString &value, const QString &fraction) {
+        out << "  " << qSetFieldWidth(12) << Qt::left << name << qSetFieldWidth(20) << value
+            << qSetFieldWidth(0) << fraction << "\n";
+    };
+    row("mean", formatValue(sum.mean),
+        sum.meanOffset ? QStringLiteral("%1 %2 from the nominal").arg(formatOffset(*sum.meanOffset, set.fraction), f) : QString());
+    row("std dev", formatSpread(sum.stddev), QStringLiteral("%1 %2 of %3").arg(formatFraction(sum.fractionalStddev, set.fraction), f, ref));
+    row("min", formatValue(sum.min), QStringLiteral("%1 %2").arg(formatOffset(sum.fractionalMin, set.fraction), f));
+    row("max", formatValue(sum.max), QStringLiteral("%1 %2").arg(formatOffset(sum.fractionalMax, set.fraction), f));
+    row("peak-peak", formatSpread(sum.peakToPeak), QStringLiteral("%1 %2").arg(formatFraction(sum.fractionalPeakToPeak, set.fraction), f));
+    if (sum.driftPerHour)
+        row("drift", formatSpread(*sum.driftPerHour) + " /h",
+            QStringLiteral("%1 %2/h").arg(formatOffset(*sum.fractionalDriftPerHour, set.fraction), f));
+    out << "  interval    " << formatSeconds(t.grid.tau0) << " s; " << t.grid.gaps << " gaps, "
+        << t.grid.missing << " readings missing";
+    if (t.grid.gaps)
+        out << ", the longest " << formatSeconds(t.grid.longestGap) << " s";
+    out << "\n";
+    if (t.points.empty())
+        return;
+    out << "  Allan deviation, fraction of " << ref << ":\n";
+    out << "  " << qSetFieldWidth(12) << "tau s" << "ADEV" << "OADEV" << "MDEV" << qSetFieldWidth(0)
+        << "terms A/O/M\n";
+    const double r = std::abs(sum.reference);
+    for (const AllanPoint &p : t.points) {
+        out << "  " << qSetFieldWidth(12) << formatSeconds(p.tau) << formatSpread(p.adev / r)
+            << formatSpread(p.oadev / r) << formatSpread(p.mdev / r) << qSetFieldWidth(0)
+            << p.adevTerms << "/" << p.oadevTerms << "/" << p.mdevTerms << "\n";
+    }
+}
+
+QJsonObject seriesJson(const Series &s, const Settings &set)
+{
+    const Summary sum = *s.summary(set.nominal);
+    const AllanTable t = s.allan();
+    QJsonObject o;
+    o["start"] = startName(s.start().reason);
+    o["readings"] = sum.count;
+    o["firstTime"] = s.running().firstTime();
+    o["seconds"] = sum.seconds;
+    o["mean"] = json(sum.mean);
+    o["stddev"] = json(sum.stddev);
+    o["min"] = json(sum.min);
+    o["max"] = json(sum.max);
+    o["peakToPeak"] = json(sum.peakToPeak);
+    o["driftPerHour"] = json(sum.driftPerHour);
+    o["reference"] = json(sum.reference);
+    o["referenceIsNominal"] = sum.nominal;
+    o["fractional"] = QJsonObject{{"meanOffset", json(sum.meanOffset)},
+                                  {"stddev", json(sum.fractionalStddev)},
+                                  {"min", json(sum.fractionalMin)},
+                                  {"max", json(sum.fractionalMax)},
+                                  {"peakToPeak", json(sum.fractionalPeakToPeak)},
+                                  {"driftPerHour", json(sum.fractionalDriftPerHour)}};
+    o["tau0"] = t.grid.tau0;
+    o["gaps"] = t.grid.gaps;
+    o["missing"] = t.grid.missing;
+    o["longestGap"] = t.grid.longestGap;
+    QJsonArray allan;
+    const double r = std::abs(sum.reference);
+    for (const AllanPoint &p : t.points) {
+        allan.append(QJsonObject{{"m", p.m},
+                                 {"tau", p.tau},
+                                 {"adev", json(p.adev / r)},
+                                 {"adevTerms", p.adevTerms},
+                                 {"oadev", json(p.oadev / r)},
+                                 {"oadevTerms", p.oadevTerms},
+                                 {"mdev", json(p.mdev / r)},
+                                 {"mdevTerms", p.mdevTerms}});
+    }
+    o["allan"] = allan;
+    return o;
+}
+
+} // namespace
+
+namespace Cli {
+
+int stats(const QStringList &args)
+{
+    QCommandLineParser parser;
+    parser.addOption({"json", "json"});
+    parser.addOption({"ppb", "ppb"});
+    parser.addOption({"nominal", "nominal", "VALUE"});
+    int status = kOk;
+    if (!parse(parser, args, &status))
+        return status;
+    const QStringList files = parser.positionalArguments();
+    Settings set;
+    if (parser.isSet("nominal")) {
+        bool ok = false;
+        set.nominal = parser.value("nominal").replace(',', '.').toDouble(&ok);
+        if (!ok || !(*set.nominal > 0)) {
+            error(QStringLiteral("not a nominal value: \"%1\"").arg(parser.value("nominal")));
+            return kUsage;
+        }
+    }
+    if (parser.isSet("ppb"))
+        set.fraction = FractionUnit::Ppb;
+    if (files.isEmpty()) {
+        error("usage: qv274 stats [--json] [--nominal VALUE] [--ppb] FILE.csv...");
+        return kUsage;
+    }
+
+    QTextStream out(stdout);
+    QJsonArray documents;
+    for (const QString &path : files) {
+        const RecordFile file = readRecordFile(path);
+        if (!file.error.isEmpty()) {
+            error(QStringLiteral("cannot read %1: %2").arg(path, file.error));
+            status = kFailed;
+            continue;
+        }
+        const RecordReader &r = file.reader;
+        if (parser.isSet("json")) {
+            QJsonArray series;
+            for (const Series &s : r.splitter().series())
+                series.append(seriesJson(s, set));
+            documents.append(QJsonObject{{"file", path},
+                                         {"records", r.records()},
+                                         {"badLines", r.badLines()},
+                                         {"series", series}});
+            continue;
+        }
+        out << path << ": " << r.records() << " records in " << r.splitter().series().size() << " series";
+        if (r.badLines())
+            out << ", " << r.badLines() << " lines that are no records";
+        out << "\n";
+        int number = 0;
+        for (const Series &s : r.splitter().series())
+            printSeries(out, s, ++number, set);
+        out.flush();
+    }
+    if (parser.isSet("json"))
+        out << QJsonDocument(documents).toJson(QJsonDocument::Indented);
+    return status;
+}
+
+} // namespace Cli
