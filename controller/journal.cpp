@@ -1,0 +1,235 @@
+#include "journal.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray kHeader = "QV-274 journal 1 ";
+const QString kSuffix = QStringLiteral(".journal");
+const QString kNewSuffix = QStringLiteral(".journal.new"); // not yet complete: never offered
+
+// The journals this process made. Another window of the same process (tests make several)
+// never takes them as left behind, even after it let go of their lock.
+QSet<QString> &ownJournals()
+{
+    static QSet<QString> names;
+    return names;
+}
+
+QString systemReason() { return qt_error_string(errno); }
+
+bool writeAll(int fd, const char *data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+// Holds the file for this program alone, or fails at once if another program holds it.
+int openLocked(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_APPEND | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st{};
+    // A journal another program removed while this one waited is no journal any more.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0 || st.st_nlink == 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool isDigits(const QByteArray &field, const char *also = "")
+{
+    return std::all_of(field.begin(), field.end(), [also](char c) {
+        return (c >= '0' && c <= '9') || (c != 0 && std::strchr(also, c));
+    });
+}
+
+// A record line as RecordLog writes it, numbered `index`: "n;h:m:s,ms;value".
+bool isRecord(const QByteArray &line, int index)
+{
+    const QList<QByteArray> fields = line.split(';');
+    if (fields.size() != 3 || fields[0] != QByteArray::number(index))
+        return false;
+    const QByteArray &clock = fields[1];
+    return !clock.isEmpty() && isDigits(clock, ":,") && clock.count(':') == 2 && clock.count(',') == 1
+           && isDigits(fields[2], ",");
+}
+
+} // namespace
+
+QString RecordJournal::defaultFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/journal");
+}
+
+std::unique_ptr<RecordJournal> RecordJournal::create(const QString &folder, const QDateTime &start,
+                                                     QString *error)
+{
+    static std::atomic<int> serial{0};
+    if (!QDir().mkpath(folder)) {
+        *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(folder), qt_error_string(EACCES));
+        return nullptr;
+    }
+    const QString base = QDir(folder).filePath(QStringLiteral("recording-%1-%2-%3")
+                                                   .arg(::getpid())
+                                                   .arg(start.toMSecsSinceEpoch())
+                                                   .arg(serial++));
+    const QString incomplete = base + kNewSuffix;
+    const QByteArray incompleteName = QFile::encodeName(incomplete);
+    // Made under a name no one offers, locked, and only then given its real name: a program
+    // starting at this moment never sees it unlocked.
+    const int fd = ::open(incompleteName.constData(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(incomplete), systemReason());
+        return nullptr;
+    }
+    std::unique_ptr<RecordJournal> journal(new RecordJournal);
+    journal->m_fd = fd;
+    journal->m_path = incomplete;
+    journal->m_started = start;
+    const QByteArray header = kHeader + start.toString(Qt::ISODateWithMs).toLatin1() + "\r\n";
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !writeAll(fd, header.constData(), header.size())
+        || ::fdatasync(fd) != 0 || ::rename(incompleteName.constData(), QFile::encodeName(base + kSuffix).constData()) != 0) {
+        *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(incomplete), systemReason());
+        journal->remove();
+        return nullptr;
+    }
+    journal->m_path = base + kSuffix;
+    ownJournals().insert(journal->m_path);
+    // The new name itself must survive a power loss.
+    if (const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return journal;
+}
+
+std::vector<std::unique_ptr<RecordJournal>> RecordJournal::takeLeftBehind(const QString &folder)
+{
+    std::vector<std::unique_ptr<RecordJournal>> left;
+    const QFileInfoList files = QDir(folder).entryInfoList({QLatin1Char('*') + kSuffix, QLatin1Char('*') + kNewSuffix},
+                                                           QDir::Files | QDir::Hidden);
+    for (const QFileInfo &file : files) {
+        const QString path = file.absoluteFilePath();
+        if (ownJournals().contains(path))
+            continue;
+        const int fd = openLocked(path);
+        if (fd < 0)
+            continue; // a running program holds it
+        std::unique_ptr<RecordJournal> journal(new RecordJournal);
+        journal->m_fd = fd;
+        journal->m_path = path;
+        if (path.endsWith(kNewSuffix) || !journal->readBack() || journal->m_count == 0) {
+            journal->remove(); // nothing was recorded in it
+            continue;
+        }
+        left.push_back(std::move(journal));
+    }
+    std::sort(left.begin(), left.end(), [](const auto &a, const auto &b) {
+        return a->m_started < b->m_started || (a->m_started == b->m_started && a->m_path < b->m_path);
+    });
+    return left;
+}
+
+RecordJournal::~RecordJournal()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool RecordJournal::append(const QByteArray &recordLines, QString *error)
+{
+    // A record written but not synced would survive a crash of the program but not a
+    // power loss; a sync a record costs little at the counter's rate (bench_record).
+    if (m_fd < 0 || !writeAll(m_fd, recordLines.constData(), recordLines.size()) || ::fdatasync(m_fd) != 0) {
+        *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(m_path),
+                                             m_fd < 0 ? qt_error_string(EBADF) : systemReason());
+        return false;
+    }
+    return true;
+}
+
+void RecordJournal::remove()
+{
+    // Removed while still locked: a program that opened it meanwhile finds it gone.
+    if (!m_path.isEmpty())
+        ::unlink(QFile::encodeName(m_path).constData());
+    ownJournals().remove(m_path);
+    release();
+}
+
+void RecordJournal::release()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+bool RecordJournal::reacquire()
+{
+    if (m_fd >= 0)
+        return true;
+    m_fd = openLocked(m_path);
+    return m_fd >= 0;
+}
+
+bool RecordJournal::readBack()
+{
+    QByteArray text;
+    char buffer[65536];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(m_fd, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        text.append(buffer, n);
+        at += n;
+    }
+    const qsizetype headerEnd = text.indexOf("\r\n");
+    if (!text.startsWith(kHeader) || headerEnd < 0)
+        return false;
+    m_started = QDateTime::fromString(QString::fromLatin1(text.mid(kHeader.size(), headerEnd - kHeader.size())),
+                                      Qt::ISODateWithMs);
+    if (!m_started.isValid())
+        return false;
+    // Every complete record in order; a line cut short or torn by the crash ends it.
+    qsizetype at = headerEnd + 2;
+    m_count = 0;
+    for (;;) {
+        const qsizetype end = text.indexOf("\r\n", at);
+        if (end < 0 || !isRecord(text.mid(at, end - at), m_count))
+            break;
+        ++m_count;
+        at = end + 2;
+    }
+    m_records = text.mid(headerEnd + 2, at - headerEnd - 2);
+    struct stat st{};
+    if (::fstat(m_fd, &st) == 0)
+        m_lastWritten = QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec).addMSecs(st.st_mtim.tv_nsec / 1'000'000);
+    return true;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "panelcontroller.h"
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// At start-up, the recordings that a program left behind unsaved (it crashed, was killed or
+// its window was closed during a recording) are offered for saving: one box says how many
+// readings and when they were taken, then the save dialog asks for the file.
+namespace LeftRecordings {
+
+// The box's words.
+QString text(const LeftRecording &left);
+
+// Once the window is up, offers what was left behind; nothing when nothing was.
+void offerAtStart(PanelController &controller, QWidget *window);
+
+// The box: information icon, OK, titled with the application title. Tests take its text
+// instead; an empty function restores the box.
+void announce(const LeftRecording &left, QWidget *parent);
+using Sink = std::function<void(const QString &text)>;
+void setSink(Sink sink);
+
+} // namespace LeftRecordings

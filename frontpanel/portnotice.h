@@ -1,0 +1,27 @@
+#pragma once
+
+#include "panelcontroller.h"
+
+#include <QLabel>
+
+// The line that tells of a port that went away by itself and of its return: no box, no
+// focus taken, nothing to click. It stands in the status bar where the window has one, and
+// otherwise in the strip between the LCD and the keys.
+class PortNoticeLine : public QLabel
+{
+    Q_OBJECT
+public:
+    PortNoticeLine(PanelController &controller, QWidget *client, const QWidget *lcd, const QWidget *firstKey);
+
+    // The words, with the times of day (and the port named as given, if given); the tooltip
+    // adds the dates.
+    static QString text(const PortNotice &notice, const QString &port = {});
+    static QString toolTipText(const PortNotice &notice);
+
+private:
+    void showNotice(const PortNotice &notice);
+    void place();
+
+    const QWidget *m_lcd;
+    const QWidget *m_firstKey;
+};
