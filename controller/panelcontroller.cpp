@@ -1,10 +1,14 @@
 #include "panelcontroller.h"
 
+#include "journal.h"
 #include "portlist.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTime>
+#include <QMetaMethod>
 #include <QTimer>
 
 #include <cstdlib>
@@ -35,17 +39,27 @@ DisplayVisibility displayVisibility(const PanelState &s)
 PanelController::PanelController(QObject *parent)
     : QObject(parent), m_link(new SerialLink(this)), m_poller(new PortListPoller(this)),
       m_saveDialog([](const QString &) { return QString(); }), m_alternate([] { return false; }),
-      m_restart(&PanelController::restartProcess), m_exitNow(&PanelController::exitProcess)
+      m_restart([] { restartProcess(); }), m_exitNow(&PanelController::exitProcess),
+      m_returnPoll(new QTimer(this))
 {
     m_link->setObjectName("Com1");
     m_poller->setObjectName("Timer1");
     connect(m_poller, &PortListPoller::refreshed, this, [this](const QStringList &names) {
+        // An unchanged list is left alone: replacing it would move the cursor of a user
+        // typing a name and close an open drop-down.
+        if (names == m_ports)
+            return;
         m_ports = names;
         emit portsChanged(m_ports);
     });
     connect(m_poller, &PortListPoller::failed, this,
             [this](LinkFailure code) { emit failed({Failure::Kind::Link, code, {}}); });
     connect(m_link, &SerialLink::rxChar, this, &PanelController::receive);
+    // What arrived before a hang-up or a failed read is handled first, then the port closes.
+    connect(m_link, &SerialLink::feedStopped, this, &PanelController::portLost);
+    m_returnPoll->setObjectName("ReturnPoll");
+    m_returnPoll->setInterval(kReturnPollMs);
+    connect(m_returnPoll, &QTimer::timeout, this, &PanelController::lookForLostPort);
 }
 
 PanelController::~PanelController() = default;
@@ -70,11 +84,23 @@ void PanelController::setProcessControl(std::function<void()> restart, std::func
         m_exitNow = std::move(exitNow);
 }
 
-void PanelController::restartProcess()
+void PanelController::restartProcess(const QString &program)
 {
-    QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
+    QProcess process;
+    process.setProgram(program.isEmpty() ? QCoreApplication::applicationFilePath() : program);
+    if (!process.startDetached())
+        throw RestartError(process.errorString());
     std::_Exit(0);
 }
+
+void PanelController::setJournalFolder(const QString &folder) { m_journalFolder = folder; }
+
+QString PanelController::journalFolder() const
+{
+    return m_journalFolder.isEmpty() ? RecordJournal::defaultFolder() : m_journalFolder;
+}
+
+QString PanelController::journalPath() const { return m_journal ? m_journal->path() : QString(); }
 
 void PanelController::exitProcess() { std::_Exit(0); }
 
@@ -111,9 +137,17 @@ void PanelController::openPort(const QString &portName)
     try {
         m_link->open();
     } catch (const LinkError &e) {
-        emit failed({Failure::Kind::Link, e.code(), {}});
+        emit failed({Failure::Kind::Link, e.code(), e.detail()});
         return;
     }
+    // The user chose a port: a lost one is no longer waited for.
+    m_returnPoll->stop();
+    setNotice({});
+    openSequence();
+}
+
+void PanelController::openSequence()
+{
     m_state.portOpen = true;
     m_state.holdEnabled = true;
     m_state.recordEnabled = true;
@@ -122,27 +156,110 @@ void PanelController::openPort(const QString &portName)
 
 void PanelController::closePort()
 {
+    m_returnPoll->stop();
+    setNotice({});
+    closeSequence(true);
+}
+
+void PanelController::closeSequence(bool byUser)
+{
     // The keys, the copy buttons and the record button go first, whatever follows.
     m_state.portOpen = false;
     m_state.copyEnabled = false;
     m_state.recordEnabled = false;
     changed();
+    bool closeFailed = false;
     try {
         m_link->close();
     } catch (const LinkError &) {
-        m_restart();
-        return;
+        closeFailed = true; // the device is released all the same
     }
+    // A port that went away has nothing left to switch or purge: its failure means nothing.
+    std::optional<QString> restartFailure;
+    if (closeFailed && byUser)
+        restartFailure = restart(); // returns only if this instance is to run on
     // Hold and recording stay as they are: a button that is down stays down, disabled.
     m_state.holdEnabled = false;
     changed();
     setLiveText(PanelState::kOfflineText, PanelState::kOfflineText);
     setIndicator(0); // the step count behind it keeps its value
+    if (restartFailure)
+        emit failed({Failure::Kind::Restart, LinkFailure::None, *restartFailure});
+}
+
+std::optional<QString> PanelController::restart()
+{
+    // The journal is let go first, so the new instance finds the recording left behind.
+    if (m_journal)
+        m_journal->release();
+    std::optional<QString> failure;
+    try {
+        m_restart();
+    } catch (const RestartError &e) {
+        failure = e.reason().isEmpty() ? QStringLiteral("?") : e.reason();
+    }
+    // Still here: the recording goes on in this instance, and so does its journal.
+    if (m_journal && !m_journal->reacquire()) {
+        m_journal.reset(); // another program took it and will offer it
+        QString error;
+        m_journal = RecordJournal::create(journalFolder(), QDateTime::currentDateTime(), &error);
+        if (!m_journal || !m_journal->append(m_records.fileContents(), &error))
+            journalFailed(error);
+    }
+    return failure;
+}
+
+void PanelController::portLost()
+{
+    if (!m_state.portOpen)
+        return;
+    m_lostPort = m_link->portName();
+    // As if the user had pressed the close button, but without the self-restart: the
+    // device is gone, so closing it cannot go right.
+    closeSequence(false);
+    // A pseudo-terminal named by its own path never comes back: a new one under that
+    // number belongs to another program. A name that someone keeps pointing at the
+    // device (a symlink, such as the simulator's) is waited for like a real port.
+    const QString device = SerialLink::systemLocation(m_lostPort);
+    const bool awaited = !device.startsWith(QLatin1String("/dev/pts/")) || QFileInfo(device).isSymLink();
+    setNotice({PortNotice::Kind::Lost, m_lostPort, QDateTime::currentDateTime(), {}, awaited});
+    if (awaited)
+        m_returnPoll->start();
+}
+
+void PanelController::lookForLostPort()
+{
+    if (m_state.portOpen) {
+        m_returnPoll->stop();
+        return;
+    }
+    if (!QFileInfo::exists(SerialLink::systemLocation(m_lostPort)))
+        return;
+    m_link->setPortName(m_lostPort);
+    m_link->setBaudRateIndex(m_baudRateIndex);
+    try {
+        m_link->open();
+    } catch (const LinkError &) {
+        return; // back, but not yet to be opened (its rights still being set): next time
+    }
+    m_returnPoll->stop();
+    openSequence();
+    setNotice({PortNotice::Kind::Back, m_lostPort, m_notice.lostAt, QDateTime::currentDateTime(), true});
+}
+
+void PanelController::setNotice(const PortNotice &notice)
+{
+    if (notice == m_notice)
+        return;
+    m_notice = notice;
+    emit portNoticeChanged(m_notice);
 }
 
 bool PanelController::closeForExit()
 {
-    // A recording in progress is not saved: closing ends the program without asking.
+    // A recording in progress is not saved: closing ends the program without asking. Its
+    // journal stays, and the next start offers it.
+    m_returnPoll->stop();
     try {
         m_link->close();
     } catch (const LinkError &) {
@@ -171,11 +288,14 @@ void PanelController::receive(qint64 count)
     }
     m_bytesReceived += chunk.size();
     const DisplayFeed::Event event = m_feed.receive(chunk, m_state.hold);
-    if (event.displayLine) {
+    if (event.displayLine)
         setLiveText(event.lastLine, event.lastLine);
-        if (m_state.recording)
-            addRecord(event.lastLine);
-    }
+    // Recorded when its CR LF arrives: each line once, however the chunks cut it.
+    if (m_state.recording && !event.completed.isEmpty())
+        addRecords(event.completed);
+    if (isSignalConnected(QMetaMethod::fromSignal(&PanelController::lineCompleted)))
+        for (const QByteArray &line : event.completed)
+            emit lineCompleted(line);
     if (m_state.hold)
         return;
     setIndicator(m_feed.stepCount());
@@ -206,9 +326,25 @@ void PanelController::setRecordCount(const QString &text)
     emit recordCountChanged(text);
 }
 
+// The local time of day for the clock. Asked of the time-zone rules, local time costs a look
+// at the zone file every time (25 times a second here); instead the offset from UTC is taken
+// afresh once a second, which follows a zone or daylight-saving change within that second.
+static QTime clockNow()
+{
+    static qint64 offsetMs = 0;
+    static qint64 offsetSecond = -1;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now / 1000 != offsetSecond) {
+        offsetSecond = now / 1000;
+        offsetMs = qint64(QDateTime::fromMSecsSinceEpoch(now).offsetFromUtc()) * 1000;
+    }
+    constexpr qint64 kDay = 86'400'000;
+    return QTime::fromMSecsSinceStartOfDay(int(((now + offsetMs) % kDay + kDay) % kDay));
+}
+
 void PanelController::clockTick()
 {
-    const QString text = ::clockText(QTime::currentTime());
+    const QString text = ::clockText(clockNow());
     if (text != m_clockText) {
         m_clockText = text;
         emit clockTextChanged(text);
@@ -271,15 +407,43 @@ void PanelController::startRecording()
     m_state.recording = true;
     m_state.holdEnabled = false;
     m_records.start();
+    // A journal still held belongs to a recording that hold ended: its records leave the
+    // list now, but the file stays for the next start of the program to offer.
+    m_journal.reset();
+    QString error;
+    m_journal = RecordJournal::create(journalFolder(), QDateTime::currentDateTime(), &error);
     changed();
     setRecordCount({});
+    if (!m_journal)
+        journalFailed(error);
 }
 
-void PanelController::addRecord(const QByteArray &line)
+void PanelController::addRecords(const QByteArrayList &lines)
 {
-    // The time is taken now rather than from the last tick: what a 1 ms tick would give.
-    const int n = m_records.add(::clockText(QTime::currentTime()), numericPart(line));
+    // The time is taken now rather than from the last tick: the time the lines completed,
+    // to the millisecond.
+    const QString clock = ::clockText(QTime::currentTime());
+    const qsizetype before = m_records.fileContents().size();
+    int n = 0;
+    for (const QByteArray &line : lines)
+        n = m_records.add(clock, numericPart(line));
+    QString error;
+    if (m_journal && !m_journal->append(m_records.fileContents().sliced(before), &error))
+        journalFailed(error);
     setRecordCount(QString::number(n));
+}
+
+void PanelController::journalFailed(const QString &reason)
+{
+    // The recording goes on in memory as always; the user learns once that it is not safe
+    // on disk. Shown on the next turn, never from inside the receive handling.
+    if (m_journal) {
+        m_journal->remove();
+        m_journal.reset();
+    }
+    QMetaObject::invokeMethod(
+        this, [this, reason] { emit failed({Failure::Kind::Journal, LinkFailure::None, reason}); },
+        Qt::QueuedConnection);
 }
 
 void PanelController::endRecording()
@@ -287,16 +451,44 @@ void PanelController::endRecording()
     m_state.recording = false;
     m_state.holdEnabled = true;
     changed();
-    const QString name = m_saveDialog(m_lastFileName);
-    if (!name.isEmpty()) {
-        m_lastFileName = name;
-        if (const auto error = writeRecordFile(name, m_records.fileContents())) {
-            emit failed({Failure::Kind::RecordFile, LinkFailure::None, *error});
-            return; // the records stay for another try
-        }
-    }
+    const QByteArray contents = m_records.fileContents(); // the dialog lets events run meanwhile
+    saveRecords(contents);
+    // Written or given up by the user: the list, the count and the journal go.
     m_records.clear();
     setRecordCount({});
+    if (m_journal) {
+        m_journal->remove();
+        m_journal.reset();
+    }
+}
+
+bool PanelController::saveRecords(const QByteArray &contents)
+{
+    // A failed write keeps the records: the box names the reason, then the dialog comes
+    // again, until the file is written or the user cancels.
+    for (;;) {
+        const QString name = m_saveDialog(m_lastFileName);
+        if (name.isEmpty())
+            return false;
+        m_lastFileName = name;
+        const std::optional<RecordFileError> error = writeRecordFile(name, contents);
+        if (!error)
+            return true;
+        const Failure::Kind kind = error->kind == RecordFileError::Kind::NotRegularFile
+                                       ? Failure::Kind::RecordNotRegular
+                                       : Failure::Kind::RecordFile;
+        emit failed({kind, LinkFailure::None, error->reason, name});
+    }
+}
+
+void PanelController::offerLeftRecordings(const std::function<void(const LeftRecording &)> &announce)
+{
+    const auto left = RecordJournal::takeLeftBehind(journalFolder());
+    for (const auto &journal : left) {
+        announce({journal->recordCount(), journal->started(), journal->lastWritten()});
+        saveRecords(journal->records());
+        journal->remove();
+    }
 }
 
 QByteArray PanelController::copyLineText() const { return m_state.heldLcdText; }

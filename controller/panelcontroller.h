@@ -5,28 +5,81 @@
 #include "seriallink.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class PortListPoller;
 class QTimer;
+class RecordJournal;
 
-// A failure a window must show. Link failures come as the link's codes; a record file that
-// cannot be written comes with the message naming the file and the system's reason.
+// A failure a window must show, as a code; each program has the words for it.
 struct Failure
 {
-    enum class Kind { Link, RecordFile };
+    enum class Kind {
+        Link,             // the link's code; detail: what the code's message names
+        RecordFile,       // the record file at path cannot be written; detail: the system's reason
+        RecordNotRegular, // path is a FIFO, a device or a socket: refused, never replaced
+        Restart,          // no new instance could be started; detail: the system's reason
+        Journal,          // the recording cannot be kept on disk as it goes; detail: why
+    };
+    Failure() = default;
+    Failure(Kind k, LinkFailure code, QString detailText = {}, QString filePath = {})
+        : kind(k), link(code), detail(std::move(detailText)), path(std::move(filePath))
+    {
+    }
+
     Kind kind = Kind::Link;
     LinkFailure link = LinkFailure::None;
     QString detail;
+    QString path;
 
     friend bool operator==(const Failure &, const Failure &) = default;
 };
 Q_DECLARE_METATYPE(Failure)
+
+// What the window tells about a port that went away by itself (a pulled cable, a failing
+// read) and came back: no box, just a notice.
+struct PortNotice
+{
+    enum class Kind { None, Lost, Back };
+    Kind kind = Kind::None;
+    QString port;
+    QDateTime lostAt;
+    QDateTime backAt;
+    bool awaited = true; // the port will be opened again when its name is back
+
+    friend bool operator==(const PortNotice &, const PortNotice &) = default;
+};
+Q_DECLARE_METATYPE(PortNotice)
+
+// A recording that a program left behind unsaved (it crashed, was killed, or its window was
+// closed during the recording), as the user is told about it.
+struct LeftRecording
+{
+    int count = 0;
+    QDateTime started;
+    QDateTime lastWritten;
+};
+
+// A new instance of the program could not be started; the reason is the system's.
+class RestartError : public std::exception
+{
+public:
+    explicit RestartError(QString reason) : m_reason(std::move(reason)), m_what(m_reason.toLocal8Bit()) {}
+    const QString &reason() const { return m_reason; }
+    const char *what() const noexcept override { return m_what.constData(); }
+
+private:
+    QString m_reason;
+    QByteArray m_what;
+};
 
 // Everything a window shows of the port, hold and recording state, beyond the live line
 // and the indicator (which change with every received line and have their own signals).
@@ -78,10 +131,13 @@ class PanelController : public QObject
 {
     Q_OBJECT
 public:
-    // The clock text refreshes 25 times a second: visibly running, yet idle on the CPU.
-    // Records take the time afresh when they are added, to the millisecond.
-    static constexpr int kClockIntervalMs = 40;
+    // The clock text refreshes 22 times a second: visibly running (at least 20 a second), yet
+    // idle on the CPU, each refresh being a paint. Records take the time afresh when they are
+    // added, to the millisecond.
+    static constexpr int kClockIntervalMs = 45;
     static inline const QString kDefaultRecordName = QStringLiteral("QV_274 LogFile");
+    // How often a port that went away is looked for: a stat() of its device path.
+    static constexpr int kReturnPollMs = 250;
 
     explicit PanelController(QObject *parent = nullptr);
     ~PanelController() override;
@@ -93,10 +149,16 @@ public:
     void setAlternateModeSource(std::function<bool()> source);
     bool alternateMode() const;
     // Process control: start a new instance and end this one; end this one at once. Both
-    // with exit code 0. Replaceable so that tests can watch instead of dying.
+    // with exit code 0. Replaceable so that tests can watch instead of dying. A restart that
+    // cannot start the new instance throws RestartError, and this instance runs on.
     void setProcessControl(std::function<void()> restart, std::function<void()> exitNow);
-    [[noreturn]] static void restartProcess();
+    // Starts program (this program's own file when empty) and ends this process with 0;
+    // throws RestartError, ending nothing, when the new instance cannot be started.
+    static void restartProcess(const QString &program = {});
     [[noreturn]] static void exitProcess();
+    // Where each recording keeps its journal; the user's data folder unless set.
+    void setJournalFolder(const QString &folder);
+    QString journalFolder() const;
 
     // The creation step: the first port list, the baud-rate index; then the refresh timer.
     void start();
@@ -115,6 +177,14 @@ public:
     QString recordCountText() const { return m_recordCount; }
     // Every byte the receive handling has taken in since start-up.
     qint64 bytesReceived() const { return m_bytesReceived; }
+    PortNotice portNotice() const { return m_notice; }
+    // The journal of the current recording (or of one that hold ended), if it has one.
+    QString journalPath() const;
+
+    // Offers, one after another, the recordings that programs left behind unsaved: announce
+    // tells the user of each, then the save dialog asks for its file exactly as at the end
+    // of a recording (and again after a failure). Nothing at all when nothing was left.
+    void offerLeftRecordings(const std::function<void(const LeftRecording &)> &announce);
 
     // The clipboard texts while hold mode is on: the held LCD's text, and its numeric part
     // (nothing when it has no digits, so the user's clipboard is not wiped).
@@ -138,14 +208,25 @@ public slots:
 signals:
     void stateChanged();
     void liveTextChanged(const QByteArray &line); // the live LCD's and label's new text
+    // Each display line once, when its CR LF arrives (what recording takes), hold or not.
+    void lineCompleted(const QByteArray &line);
     void indicatorChanged(int position);
     void recordCountChanged(const QString &text); // the status bar's record count
     void clockTextChanged(const QString &text);
-    void portsChanged(const QStringList &sorted);
+    void portsChanged(const QStringList &sorted); // only when the set of names changed
     void failed(const Failure &failure);
+    void portNoticeChanged(const PortNotice &notice);
 
 private:
     void receive(qint64 count);
+    void openSequence();
+    void closeSequence(bool byUser);
+    void portLost();
+    void lookForLostPort();
+    void setNotice(const PortNotice &notice);
+    std::optional<QString> restart();
+    bool saveRecords(const QByteArray &contents);
+    void journalFailed(const QString &reason);
     void setLiveText(const QByteArray &text, const QByteArray &labelText);
     void setIndicator(int position);
     void setRecordCount(const QString &text);
@@ -153,7 +234,7 @@ private:
     void holdOff();
     void startRecording();
     void endRecording();
-    void addRecord(const QByteArray &line);
+    void addRecords(const QByteArrayList &lines);
     void changed();
 
     SerialLink *m_link;
@@ -172,4 +253,9 @@ private:
     std::function<bool()> m_alternate;
     std::function<void()> m_restart;
     std::function<void()> m_exitNow;
+    QString m_journalFolder;
+    std::unique_ptr<RecordJournal> m_journal;
+    QTimer *m_returnPoll;
+    QString m_lostPort;
+    PortNotice m_notice;
 };

@@ -1,7 +1,10 @@
 #include "recording.h"
 
-#include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
+
+#include <cerrno>
+#include <unistd.h>
 
 QString clockText(const QTime &t)
 {
@@ -17,64 +20,77 @@ QByteArray recordValue(const QByteArray &numericPart)
     return value;
 }
 
-void RecordLog::start() { m_lines.clear(); }
-
-int RecordLog::add(const QString &clock, const QByteArray &numericPart)
+QByteArray recordLine(qint64 n, const QString &clock, const QByteArray &numericPart)
 {
-    const int n = count();
     QByteArray line = QByteArray::number(n);
     line += ';';
     line += clock.toLatin1();
     line += ';';
     line += recordValue(numericPart);
-    m_lines.append(line);
+    line += "\r\n";
+    return line;
+}
+
+void RecordLog::start() { clear(); }
+
+int RecordLog::add(const QString &clock, const QByteArray &numericPart)
+{
+    const int n = m_count++;
+    m_contents += recordLine(n, clock, numericPart);
     return n;
 }
 
-int RecordLog::count() const { return int(m_lines.size()); }
+int RecordLog::count() const { return m_count; }
 
-void RecordLog::clear() { m_lines.clear(); }
-
-const QList<QByteArray> &RecordLog::lines() const { return m_lines; }
-
-QByteArray RecordLog::fileContents() const
+void RecordLog::clear()
 {
-    qsizetype size = 0;
-    for (const QByteArray &line : m_lines)
-        size += line.size() + 2;
-    QByteArray contents;
-    contents.reserve(size);
-    for (const QByteArray &line : m_lines) {
-        contents += line;
-        contents += "\r\n";
-    }
-    return contents;
+    m_contents = QByteArray(); // the memory of a long recording goes back too
+    m_count = 0;
 }
 
-namespace {
-QString cannotCreate(const QString &path, const QString &reason)
+QList<QByteArray> RecordLog::lines() const
 {
-    QString message = QStringLiteral("Не удалось создать файл \"%1\".").arg(QDir::toNativeSeparators(path));
-    if (!reason.isEmpty())
-        message += QLatin1Char(' ') + reason;
-    return message;
+    QList<QByteArray> lines = m_contents.split('\n');
+    lines.removeLast(); // after the last CR LF
+    for (QByteArray &line : lines)
+        line.chop(1);
+    return lines;
 }
-} // namespace
 
-std::optional<QString> writeRecordFile(const QString &path, const QByteArray &contents)
+const QByteArray &RecordLog::fileContents() const { return m_contents; }
+
+std::optional<RecordFileError> writeRecordFile(const QString &path, const QByteArray &contents)
 {
+    using Kind = RecordFileError::Kind;
+    // QSaveFile would rename its new file over a FIFO or a device node: refuse instead.
+    const QFileInfo target(path);
+    if (target.exists() && !target.isFile() && !target.isDir())
+        return RecordFileError{Kind::NotRegularFile, {}};
+
     // QSaveFile writes a temporary file beside the target and renames it over the target
-    // only once everything is on disk, so a full disk or a locked file cannot leave the
-    // user with half of the new records and none of the old ones.
+    // only at commit(), so a full disk or a locked file cannot leave the user with half of
+    // the new records and none of the old ones. But Qt 6.4's commit() renames even when its
+    // own final flush failed. So nothing is left in a buffer for commit() to flush: the
+    // file is written unbuffered, to the end, and a write that stops short is asked again,
+    // so the system's reason comes back (a short write alone gives "Unknown error").
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return cannotCreate(path, file.errorString());
-    if (file.write(contents) != contents.size()) {
-        const QString reason = file.errorString();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return RecordFileError{Kind::CannotCreate, file.errorString()};
+    for (qsizetype done = 0; done < contents.size();) {
+        const qint64 n = file.write(contents.constData() + done, contents.size() - done);
+        if (n <= 0) {
+            const QString reason = file.errorString();
+            file.cancelWriting();
+            return RecordFileError{Kind::CannotCreate, reason};
+        }
+        done += n;
+    }
+    if (::fsync(file.handle()) != 0) { // a disk that fills late says so here
+        const QString reason = qt_error_string(errno);
         file.cancelWriting();
-        return cannotCreate(path, reason);
+        return RecordFileError{Kind::CannotCreate, reason};
     }
     if (!file.commit())
-        return cannotCreate(path, file.errorString());
+        return RecordFileError{Kind::CannotCreate, file.errorString()};
     return std::nullopt;
 }

@@ -14,7 +14,12 @@ QString clockText(const QTime &t);
 // The value field of a record: the numeric part of a display line with every '.' made ','.
 QByteArray recordValue(const QByteArray &numericPart);
 
-// The records of one recording, kept in memory until the recording ends.
+// One record line with its CR LF: "n;clock;value".
+QByteArray recordLine(qint64 n, const QString &clock, const QByteArray &numericPart);
+
+// The records of one recording, kept in memory until the recording ends. They are kept as
+// the bytes of the record file itself: about 27 bytes a record rather than 80 as a list of
+// lines, which matters for a recording of hours at 100 lines a second.
 class RecordLog
 {
 public:
@@ -24,14 +29,28 @@ public:
     int add(const QString &clock, const QByteArray &numericPart);
     int count() const;
     void clear();
-    const QList<QByteArray> &lines() const;
+    QList<QByteArray> lines() const;
     // The record file: every line followed by CR LF, no header. No records, no bytes.
-    QByteArray fileContents() const;
+    const QByteArray &fileContents() const;
 
 private:
-    QList<QByteArray> m_lines;
+    QByteArray m_contents;
+    int m_count = 0;
+};
+
+// Why a record file was not written. The target stays as it was in every case.
+struct RecordFileError
+{
+    enum class Kind {
+        CannotCreate,   // creating or writing failed; the reason is the system's
+        NotRegularFile, // the name is taken by a FIFO, a device or a socket: never replaced
+    };
+    Kind kind = Kind::CannotCreate;
+    QString reason;
+
+    friend bool operator==(const RecordFileError &, const RecordFileError &) = default;
 };
 
 // Creates or replaces the file at path with contents, whole or not at all: a failed write
-// leaves an existing file as it was. Returns the error message on failure.
-std::optional<QString> writeRecordFile(const QString &path, const QByteArray &contents);
+// leaves an existing file as it was, and every failure is caught before anything replaces it.
+std::optional<RecordFileError> writeRecordFile(const QString &path, const QByteArray &contents);

@@ -20,6 +20,7 @@ void DisplayFeed::append(const char *data, qsizetype size)
 
 DisplayFeed::Event DisplayFeed::receive(const QByteArray &chunk, bool hold)
 {
+    Event event;
     const char *p = chunk.constData();
     const char *const end = p + chunk.size();
     while (p < end) {
@@ -38,6 +39,8 @@ DisplayFeed::Event DisplayFeed::receive(const QByteArray &chunk, bool hold)
                 m_line.chop(1);
             m_previous.swap(m_line);
             m_line.clear();
+            if (m_previous.size() >= kDisplayLineMin)
+                event.completed.append(m_previous);
             m_cut = false;
             m_endsWithPair = true;
         } else {
@@ -47,7 +50,6 @@ DisplayFeed::Event DisplayFeed::receive(const QByteArray &chunk, bool hold)
         p = lf + 1;
     }
 
-    Event event;
     event.lastLine = lastLine();
     event.displayLine = event.lastLine.size() >= kDisplayLineMin;
     if (!hold && !chunk.isEmpty() && chunk.back() == '\n') {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayList>
 
 // The received text as the display needs it: the counter's lines, split at CR LF pairs.
 // Only the last line is ever consulted, so only it (and the line before a final CR LF) is
@@ -18,6 +19,9 @@ public:
         bool displayLine = false; // lastLine is longer than 15 characters
         bool stepped = false;     // the exchange indicator moved
         int stepCount = 0;
+        // The display lines whose CR LF arrived in this chunk, in order: each line exactly
+        // once, however the chunks cut it, and every one of several lines in one chunk.
+        QByteArrayList completed;
     };
 
     // One receive event: append the chunk, take the last line, step the exchange count

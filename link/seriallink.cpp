@@ -3,6 +3,7 @@
 #include "portlist.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QSerialPort>
 #include <QSerialPortInfo>
@@ -11,9 +12,13 @@
 
 #include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
 #include <mutex>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -37,10 +42,46 @@ std::atomic<bool> g_portListFault{false};
 // the link works without them.
 bool modemLinesMissing(int err) { return err == ENOTTY || err == EINVAL || err == ENOTSUP; }
 
-// Where QSerialPort looks for a port name: a path as it is, a bare name under /dev.
-QString systemLocation(const QString &name)
+// Whether the user may not read and write the device for want of rights. The effective
+// ids decide, as they do for open(); root always may.
+bool lacksRights(const QByteArray &path)
 {
-    return name.startsWith(QLatin1Char('/')) ? name : QStringLiteral("/dev/") + name;
+    return ::faccessat(AT_FDCWD, path.constData(), R_OK | W_OK, AT_EACCESS) != 0
+           && (errno == EACCES || errno == EPERM);
+}
+
+// The group that owns the device: the group a user joins to be allowed to open it.
+QString deviceGroup(const QByteArray &path)
+{
+    struct stat st{};
+    if (::stat(path.constData(), &st) != 0 || st.st_gid == 0)
+        return {};
+    std::array<char, 4096> buffer{};
+    group entry{};
+    group *found = nullptr;
+    if (::getgrgid_r(st.st_gid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+        return {};
+    return QString::fromLocal8Bit(found->gr_name);
+}
+
+// Whether something that exists at the path is not a device at all (a file, a folder, a
+// FIFO, a socket): no serial port can be there.
+bool existsButNoDevice(const QByteArray &path)
+{
+    struct stat st{};
+    return ::stat(path.constData(), &st) == 0 && !S_ISCHR(st.st_mode);
+}
+
+// Whether a character device is a terminal. Asked only after QSerialPort found it refuses
+// terminal settings, so opening it here disturbs no serial line.
+bool isTerminalDevice(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return true; // cannot tell: keep the general message
+    const bool terminal = ::isatty(fd) != 0;
+    ::close(fd);
+    return terminal;
 }
 
 // The names under /sys/class/tty, in directory order; empty where there is no such folder.
@@ -65,6 +106,8 @@ const char *LinkError::what() const noexcept
     case LinkFailure::None: return "no failure";
     case LinkFailure::PortMissing: return "no such port";
     case LinkFailure::PortBusy: return "port held by another program";
+    case LinkFailure::PortDenied: return "no rights to open the port";
+    case LinkFailure::NotTerminal: return "not a terminal device";
     case LinkFailure::SetupComm: return "port cannot be opened";
     case LinkFailure::SetCommState: return "line settings refused";
     case LinkFailure::EscapeCommFunction: return "modem lines cannot be switched";
@@ -77,6 +120,11 @@ const char *LinkError::what() const noexcept
 }
 
 SerialLink::SerialLink(QObject *parent) : QObject(parent) {}
+
+QString SerialLink::systemLocation(const QString &name)
+{
+    return name.startsWith(QLatin1Char('/')) ? name : QStringLiteral("/dev/") + name;
+}
 
 SerialLink::~SerialLink()
 {
@@ -124,6 +172,10 @@ void SerialLink::open()
         throw LinkError(kSetupComm);
     if (m_portName.trimmed().isEmpty())
         throw LinkError(kMissing);
+    const QByteArray device = QFile::encodeName(systemLocation(m_portName));
+    // A file, a FIFO or a folder would open and then fail on the line settings.
+    if (existsButNoDevice(device))
+        throw LinkError(LinkFailure::NotTerminal, m_portName);
 
     auto *port = new QSerialPort(m_portName, this);
     // Set before opening too, so the line never runs at QSerialPort's defaults.
@@ -134,13 +186,21 @@ void SerialLink::open()
         delete port;
         // Checked apart from the error: QSerialPort takes its lock file before the device,
         // so a missing port can come back as a permission error while someone else tries it.
-        if (error == QSerialPort::DeviceNotFoundError
-            || !QFileInfo::exists(systemLocation(m_portName)))
+        if (error == QSerialPort::DeviceNotFoundError || !QFileInfo::exists(QFile::decodeName(device)))
             throw LinkError(kMissing);
-        if (error == QSerialPort::PermissionError)
+        // QSerialPort says "permission" both for a device the user may not open and for one
+        // that another program holds (its lock file, or its exclusive mode); only the
+        // device's rights tell the two apart.
+        if (error == QSerialPort::PermissionError) {
+            if (lacksRights(device))
+                throw LinkError(LinkFailure::PortDenied, deviceGroup(device));
             throw LinkError(kBusy);
-        if (error == QSerialPort::UnsupportedOperationError)
+        }
+        if (error == QSerialPort::UnsupportedOperationError) {
+            if (!isTerminalDevice(device)) // /dev/null and the like
+                throw LinkError(LinkFailure::NotTerminal, m_portName);
             throw LinkError(kSetCommState); // the device opened but refused the line speed
+        }
         throw LinkError(kSetupComm);
     }
     // TIOCEXCL does not stop root, and the lock file is named after the path, so a second

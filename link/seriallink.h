@@ -16,7 +16,9 @@ class QSerialPort;
 enum class LinkFailure {
     None,
     PortMissing,        // the named port does not exist
-    PortBusy,           // another program holds it
+    PortBusy,           // another program holds it (its lock or exclusive mode)
+    PortDenied,         // the user may not open it; the detail names the device's group
+    NotTerminal,        // the path is no terminal device (a file, a FIFO, /dev/null)
     SetupComm,          // the port cannot be opened for another reason
     SetCommState,       // the line settings were refused
     EscapeCommFunction, // the modem lines could not be switched off on closing
@@ -27,16 +29,18 @@ enum class LinkFailure {
 };
 Q_DECLARE_METATYPE(LinkFailure)
 
-// Thrown by every failing operation.
+// Thrown by every failing operation. The detail, where there is one, completes the message.
 class LinkError : public std::exception
 {
 public:
-    explicit LinkError(LinkFailure code) : m_code(code) {}
+    explicit LinkError(LinkFailure code, QString detail = {}) : m_code(code), m_detail(std::move(detail)) {}
     LinkFailure code() const { return m_code; }
+    const QString &detail() const { return m_detail; }
     const char *what() const noexcept override;
 
 private:
     LinkFailure m_code;
+    QString m_detail;
 };
 
 // The serial line to the counter: 8N1, no flow control, raw, exclusive, DTR and RTS on
@@ -76,6 +80,8 @@ public:
 
     // The machine's serial ports, sorted as text without regard to case.
     static QStringList portNames();
+    // Where the device of a port name lives: a path as it is, a bare name under /dev.
+    static QString systemLocation(const QString &name);
 
     // Consumed by the next operation of that kind. Fault::PortList is taken by the next
     // portNames() call, which has no object; injectPortListFault() does the same.

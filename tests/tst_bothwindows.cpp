@@ -2,6 +2,7 @@
 // only the compact program has.
 #include "litewindow.h"
 #include "mainwindow.h"
+#include "portlist.h"
 #include "pty.h"
 #include "tlcdline.h"
 #include "watched.h"
@@ -9,7 +10,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
-#include <QProgressBar>
+#include <QLineEdit>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
@@ -55,7 +57,7 @@ struct Rig : BoxCapture
     TLCDLine *liveLcd() const { return get<TLCDLine>("LCDLine1"); }
     TLCDLine *heldLcd() const { return get<TLCDLine>("LCDLine2"); }
     QToolButton *hold() const { return get<QToolButton>("sSpeedButton1"); }
-    QProgressBar *indicator() const { return get<QProgressBar>("sProgressBar1"); }
+    ExchangeIndicator *indicator() const { return get<ExchangeIndicator>("sProgressBar1"); }
     bool shown(const char *name) const { return get(name)->isVisibleTo(window.get()); }
     void click(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
     void click(const QString &name) { click(get<QAbstractButton>(name)); }
@@ -280,6 +282,84 @@ private slots:
             QVERIFY(rig.shown("Button1"));
             QVERIFY(rig.disabled(rig.keyNames + QStringList{"sSpeedButton1"}));
         }
+    }
+
+    // A pulled cable: the window closes the port as its close button would, says so in a
+    // line of its own (no box, no focus taken), and opens the port again when the same name
+    // is back.
+    void portLostAndBack_data() { addPrograms(); }
+    void portLostAndBack()
+    {
+        QFETCH(Program, program);
+        Rig rig(program);
+        rig.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
+        QTemporaryDir dir;
+        const QString name = dir.filePath("counter");
+        QVERIFY(QFile::link(rig.pty.path, name));
+        QVERIFY(rig.open(name));
+        QVERIFY(rig.line("F  10.000000 MHz"));
+        auto *notice = rig.get<QLabel>("PortNotice");
+        QVERIFY(notice && !notice->isVisible());
+        QWidget *focused = QApplication::focusWidget();
+
+        rig.pty.hangUp();
+        QFile::remove(name);
+        QTRY_VERIFY(rig.shown("Button1") && !rig.shown("Button2"));
+        QVERIFY(rig.disabled(rig.keyNames + kCopy + QStringList{"sSpeedButton1"}));
+        QCOMPARE(rig.liveLcd()->text(), QByteArray(" QV-274 OFFLINE"));
+        QCOMPARE(rig.indicator()->value(), 0);
+        QVERIFY(notice->isVisible());
+        QVERIFY2(notice->text().contains("отключился"), qPrintable(notice->text()));
+        QVERIFY2(notice->toolTip().contains(name), qPrintable(notice->toolTip()));
+        QVERIFY(rig.boxes.isEmpty());
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(QApplication::focusWidget(), focused);
+        // Inside the window, over none of its controls.
+        const QRect line = notice->geometry();
+        QVERIFY(notice->parentWidget()->rect().contains(line));
+        for (QWidget *control : notice->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (control != notice && control->isVisible() && control->objectName() != "sStatusBar1"
+                && !qobject_cast<QLabel *>(control))
+                QVERIFY2(!control->geometry().intersects(line), qPrintable(control->objectName()));
+        }
+
+        Pty back;
+        QVERIFY(QFile::link(back.path, name));
+        QTRY_VERIFY(rig.shown("Button2"));
+        QVERIFY(rig.enabled(rig.keyNames + QStringList{"sSpeedButton1"}));
+        QVERIFY2(notice->text().contains("снова открыт"), qPrintable(notice->text()));
+        QVERIFY(back.send("F  10.000001 MHz\r\n"));
+        QTRY_COMPARE(rig.liveLcd()->text(), QByteArray("F  10.000001 MHz"));
+        rig.close(); // the user's own action: the notice has had its say
+        QVERIFY(!notice->isVisible());
+        QVERIFY(rig.boxes.isEmpty());
+    }
+
+    // The port list refresh leaves the chooser alone while no port came or went: a name
+    // being typed keeps its cursor.
+    void chooserLeftAloneWhilePortsStay_data() { addPrograms(); }
+    void chooserLeftAloneWhilePortsStay()
+    {
+        QFETCH(Program, program);
+        Rig rig(program);
+        rig.window->show();
+        auto *chooser = rig.get<QComboBox>("sComboBox1");
+        QStringList ports{"COM1", "COM2"};
+        rig.window->controller().portPoller().setSource([&] { return ports; });
+        rig.window->refreshPorts();
+        chooser->setEditText("COM7");
+        chooser->lineEdit()->setCursorPosition(0); // Home
+        rig.window->refreshPorts();
+        rig.window->refreshPorts();
+        QTest::keyClicks(chooser->lineEdit(), "X");
+        QCOMPARE(chooser->currentText(), QString("XCOM7"));
+
+        ports << "COM10"; // a port came: the list is replaced, the text kept
+        rig.window->refreshPorts();
+        QCOMPARE(chooser->count(), 3);
+        QCOMPARE(chooser->itemText(1), QString("COM10"));
+        QCOMPARE(chooser->currentText(), QString("XCOM7"));
     }
 
     // The compact window: its own captions, places and pointer, and nothing of panel's extras.

@@ -2,6 +2,7 @@
 #include "mainwindow.h"
 #include "pty.h"
 #include "seriallink.h"
+#include "simulator.h"
 #include "tlcdline.h"
 
 #include <QComboBox>
@@ -12,35 +13,6 @@
 #include <QtTest>
 
 namespace {
-
-// The simulated counter as a child process; its port path comes on its first output line.
-struct Simulator
-{
-    QProcess process;
-    QString port;
-
-    bool start(const QStringList &args)
-    {
-        process.start(QV274_SIM, args);
-        if (!process.waitForStarted(5000))
-            return false;
-        QDeadlineTimer deadline(5000);
-        while (!deadline.hasExpired()) {
-            process.waitForReadyRead(100);
-            const QString line = QString::fromLocal8Bit(process.readLine()).trimmed();
-            if (line.startsWith("PORT ")) {
-                port = line.mid(5);
-                return true;
-            }
-        }
-        return false;
-    }
-    ~Simulator()
-    {
-        process.terminate();
-        process.waitForFinished(3000);
-    }
-};
 
 struct Window
 {
@@ -87,16 +59,16 @@ private slots:
         w.key("sBitBtn4"); // MENU again leaves the menu
         QVERIFY(w.showsReading());
 
-        // Pulling the counter away leaves the window idle and responsive.
+        // Pulling the counter away closes the port as the close button would, and leaves
+        // the window idle and responsive.
         sim.process.terminate();
         QVERIFY(sim.process.waitForFinished(3000));
-        QTest::qWait(200);
+        QTRY_VERIFY(!w.form.link().isOpen());
         const double before = processCpuSeconds();
         QTest::qWait(1000);
         QVERIFY2(processCpuSeconds() - before < 0.2, "the window spins after a hang-up");
-        QVERIFY(w.form.link().isOpen());
-        w.close();
         QCOMPARE(w.lcd(), QByteArray(" QV-274 OFFLINE"));
+        QVERIFY(w.form.findChild<QPushButton *>("Button1")->isVisibleTo(&w.form));
         QVERIFY(w.boxes.isEmpty());
     }
 
@@ -117,7 +89,8 @@ private slots:
         QVERIFY2(log.contains("KEY U") && log.contains("KEY D") && log.contains("KEY A"), log.constData());
     }
 
-    // A counter that hangs up and comes back under the same name: close and open restore the feed.
+    // A counter that hangs up and comes back under the same name: the window opens it again
+    // by itself and the feed goes on.
     void reconnectAfterHangUp()
     {
         QTemporaryDir dir;
@@ -129,11 +102,9 @@ private slots:
         QVERIFY(w.showsReading());
         QSignalSpy stopped(&w.form.link(), &SerialLink::feedStopped);
         QVERIFY(stopped.wait(5000));
-        QTest::qWait(300); // the simulator re-links its new end
-        w.close();
-        QVERIFY(w.open(link));
-        const QByteArray before = w.lcd();
-        QVERIFY(QTest::qWaitFor([&] { return w.lcd() != before && w.lcd().endsWith("MHz"); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return w.form.link().isOpen(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return w.lcd().endsWith("MHz"); }, 5000));
+        QVERIFY(w.form.findChild<QPushButton *>("Button2")->isVisibleTo(&w.form));
         QVERIFY(w.boxes.isEmpty());
     }
 };

@@ -3,10 +3,16 @@
 #include "portlist.h"
 #include "pty.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -16,10 +22,12 @@ using Display = DisplayVisibility::Display;
 // requests and save dialogs captured.
 struct Rig
 {
+    QTemporaryDir data; // the user's data folder: where the recording's journal goes
     Pty pty;
     PanelController c;
     bool alternate = false;
     QList<Failure> failures;
+    QList<PortNotice> notices;
     int restarts = 0;
     int exits = 0;
     QStringList answers; // one per save dialog; "" cancels
@@ -27,6 +35,7 @@ struct Rig
 
     Rig()
     {
+        c.setJournalFolder(data.filePath("journal"));
         c.setAlternateModeSource([this] { return alternate; });
         c.setProcessControl([this] { ++restarts; }, [this] { ++exits; });
         c.setSaveDialog([this](const QString &suggested) {
@@ -34,7 +43,14 @@ struct Rig
             return answers.isEmpty() ? QString() : answers.takeFirst();
         });
         QObject::connect(&c, &PanelController::failed, &c, [this](const Failure &f) { failures << f; });
+        QObject::connect(&c, &PanelController::portNoticeChanged, &c,
+                         [this](const PortNotice &n) { notices << n; });
         c.start();
+    }
+    // The journals in the data folder, finished or not.
+    QStringList journals() const
+    {
+        return QDir(data.path() + "/journal").entryList({"*.journal*"}, QDir::Files);
     }
     const PanelState &s() const { return c.state(); }
     bool open()
@@ -80,6 +96,7 @@ QList<QByteArray> recordValues(const QByteArray &file)
 } // namespace
 
 Q_DECLARE_METATYPE(Display)
+Q_DECLARE_METATYPE(Failure::Kind)
 
 class TstController : public QObject
 {
@@ -241,6 +258,23 @@ private slots:
         QCOMPARE(rig.s().indicator, indicator);
     }
 
+    // Every display line once, when it completes: several in one chunk, one cut in two.
+    void completedLinesReachListeners()
+    {
+        Rig rig;
+        QSignalSpy lines(&rig.c, &PanelController::lineCompleted);
+        QVERIFY(rig.open());
+        QVERIFY(rig.feed("F  10.000001 MHz\r\nF  10.000002 MHz\r\nshort\r\nF  10.0000"));
+        QVERIFY(rig.feed("03 MHz\r"));
+        QVERIFY(rig.feed("\n"));
+        rig.hold(true); // hold freezes the display, not the readings
+        QVERIFY(rig.line("F  10.000004 MHz"));
+        QStringList got;
+        for (const QList<QVariant> &args : std::as_const(lines))
+            got << args.first().toString();
+        QCOMPARE(got, (QStringList{"F  10.000001 MHz", "F  10.000002 MHz", "F  10.000003 MHz", "F  10.000004 MHz"}));
+    }
+
     void keysSendTheirLetters()
     {
         Rig rig;
@@ -295,7 +329,7 @@ private slots:
         QTest::newRow("held by another") << "busy" << LinkFailure::PortBusy << false;
         QTest::newRow("line settings refused") << "settings" << LinkFailure::SetCommState << false;
         QTest::newRow("write") << "write" << LinkFailure::Write << true;
-        QTest::newRow("read: silent") << "read" << LinkFailure::None << true;
+        QTest::newRow("read: closed without a box") << "read" << LinkFailure::None << false;
         QTest::newRow("close: self-restart") << "close" << LinkFailure::None << false;
         QTest::newRow("window closing: exit") << "exit" << LinkFailure::None << false;
         QTest::newRow("port list") << "list" << LinkFailure::PortList << false;
@@ -327,10 +361,17 @@ private slots:
                 rig.c.link().injectFault(SerialLink::Fault::Write);
                 rig.c.sendKey('M');
             } else if (how == "read") {
+                // A failed read is a lost device: closed as by the close button, told in
+                // the notice. A bare pseudo-terminal path is not waited for: a new one under
+                // that number would be another program's.
                 rig.c.link().injectFault(SerialLink::Fault::Read);
                 rig.pty.send("F  20.000000 MHz\r\n");
-                QTest::qWait(200);
-                QCOMPARE(rig.s().liveLcdText, QByteArray("F  10.000000 MHz"));
+                QTRY_VERIFY(!rig.s().portOpen);
+                QCOMPARE(rig.notices.size(), 1);
+                QCOMPARE(rig.notices[0].kind, PortNotice::Kind::Lost);
+                QVERIFY(!rig.notices[0].awaited);
+                QCOMPARE(rig.s().liveLcdText, PanelState::kOfflineText);
+                QCOMPARE(rig.restarts, 0);
             } else if (how == "close") {
                 rig.c.link().injectFault(SerialLink::Fault::Close);
                 rig.c.closePort();
@@ -350,8 +391,7 @@ private slots:
             QCOMPARE(rig.s().portOpen, openAfter);
         if (!openAfter && how != "close" && how != "exit")
             QVERIFY(!rig.s().keysEnabled() && !rig.s().holdEnabled && !rig.s().recordEnabled);
-        if (how == "read") { // closing and opening again restores the feed
-            rig.c.closePort();
+        if (how == "read") { // opening again restores the feed
             QVERIFY(rig.open());
             QVERIFY(rig.line("F  30.000000 MHz"));
             QCOMPARE(rig.s().liveLcdText, QByteArray("F  30.000000 MHz"));
@@ -367,28 +407,27 @@ private slots:
         QVERIFY(rig.open());
         rig.c.setRecording(true);
         QVERIFY(rig.s().recording && !rig.s().holdEnabled);
-        QVERIFY(rig.feed("F  10.000000 MHz")); // split before its CR LF: recorded twice
+        QVERIFY(rig.feed("F  10.000000 MHz")); // split before its CR LF: recorded once
         QVERIFY(rig.feed("\r\n"));
         QVERIFY(rig.line("  MENU: GATE    ")); // no digits: empty value
         QVERIFY(rig.line("V     1.234,5 mV"));
         QVERIFY(rig.line("short 1.0")); // never a display line
-        QCOMPARE(rig.c.recordCountText(), QString("3"));
-        QCOMPARE(counts.size(), 4);
+        QCOMPARE(rig.c.recordCountText(), QString("2"));
+        QCOMPARE(counts.size(), 3);
         QCOMPARE(counts.first().first().toString(), QString("0")); // the first record is 0
         QVERIFY(!QFile::exists(path)); // nothing is written while recording
 
         rig.answers << path;
         rig.c.setRecording(false);
         QCOMPARE(rig.suggestions, QStringList{"QV_274 LogFile"});
-        QCOMPARE(recordValues(readAll(path)),
-                 (QList<QByteArray>{"10,000000", "10,000000", "", "1,234,5"}));
+        QCOMPARE(recordValues(readAll(path)), (QList<QByteArray>{"10,000000", "", "1,234,5"}));
         QCOMPARE(rig.c.recordCountText(), QString());
         QCOMPARE(rig.c.records().count(), 0);
         QVERIFY(!rig.s().recording && rig.s().holdEnabled);
 
         // A second recording to the same name replaces the file; the dialog offers that name.
         rig.c.setRecording(true);
-        QCOMPARE(readAll(path).count('\n'), 4); // starting does not touch the file
+        QCOMPARE(readAll(path).count('\n'), 3); // starting does not touch the file
         QVERIFY(rig.line("F  11.000000 MHz"));
         rig.answers << path;
         rig.c.setRecording(false);
@@ -411,25 +450,109 @@ private slots:
         QVERIFY(rig.failures.isEmpty());
     }
 
-    void recordFileFailureKeepsTheRecords()
+    // A save that fails names the file and the system's reason, keeps the records and the
+    // journal, leaves what was at the target as it was, and offers the dialog again until
+    // the file is written or the user cancels.
+    void saveFailureOffersTheDialogAgain_data()
     {
+        QTest::addColumn<QString>("target");  // the first name the user gives
+        QTest::addColumn<bool>("thenWritten"); // the second answer: a good name, or cancel
+        QTest::addColumn<Failure::Kind>("kind");
+        QTest::newRow("under a file, then written") << "not-a-folder/run.csv" << true << Failure::Kind::RecordFile;
+        QTest::newRow("under a file, then cancelled") << "not-a-folder/run.csv" << false << Failure::Kind::RecordFile;
+        QTest::newRow("a FIFO is never replaced") << "fifo.csv" << true << Failure::Kind::RecordNotRegular;
+    }
+    void saveFailureOffersTheDialogAgain()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, thenWritten);
+        QFETCH(Failure::Kind, kind);
         QTemporaryDir dir;
-        QFile blocker(dir.filePath("not-a-folder")); // a target under a file: even root fails
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
+        writeBytes(dir.filePath("not-a-folder"), "old"); // a target under a file: even root fails
+        QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("fifo.csv")).constData(), 0600), 0);
         Rig rig;
         QVERIFY(rig.open());
         rig.c.setRecording(true);
         QVERIFY(rig.line("F  10.000000 MHz"));
         QVERIFY(rig.line("F  10.000001 MHz"));
-        rig.answers << dir.filePath("not-a-folder/run.csv");
+        const QByteArray records = rig.c.records().fileContents();
+        QStringList seenAtFailure; // what the journal folder held while the box was up
+        int countAtFailure = -1;
+        QObject::connect(&rig.c, &PanelController::failed, &rig.c, [&] {
+            seenAtFailure = rig.journals();
+            countAtFailure = rig.c.records().count();
+        });
+        const QString bad = dir.filePath(target);
+        const QString good = dir.filePath("run.csv");
+        rig.answers << bad << (thenWritten ? good : QString());
         rig.c.setRecording(false);
+
         QCOMPARE(rig.failures.size(), 1);
-        QCOMPARE(rig.failures[0].kind, Failure::Kind::RecordFile);
-        QVERIFY2(rig.failures[0].detail.contains("not-a-folder/run.csv"), qPrintable(rig.failures[0].detail));
-        QCOMPARE(rig.c.records().count(), 2); // kept for another try
-        QCOMPARE(rig.c.recordCountText(), QString("1"));
+        QCOMPARE(rig.failures[0].kind, kind);
+        QCOMPARE(rig.failures[0].path, bad);
+        if (kind == Failure::Kind::RecordFile)
+            QVERIFY(!rig.failures[0].detail.isEmpty()); // the system's reason
+        QCOMPARE(countAtFailure, 2);         // kept while the box is up
+        QCOMPARE(seenAtFailure.size(), 1);   // and so is the journal
+        QCOMPARE(rig.suggestions, (QStringList{"QV_274 LogFile", bad})); // the dialog again
+        QCOMPARE(readAll(dir.filePath("not-a-folder")), QByteArray("old"));
+        QVERIFY(QFileInfo(dir.filePath("fifo.csv")).exists() && !QFileInfo(dir.filePath("fifo.csv")).isFile());
+        QCOMPARE(readAll(good), thenWritten ? records : QByteArray("<unreadable>"));
+        // Written or given up: the list, the count and the journal are gone.
+        QCOMPARE(rig.c.records().count(), 0);
+        QCOMPARE(rig.c.recordCountText(), QString());
+        QCOMPARE(rig.journals(), QStringList());
         QVERIFY(!rig.s().recording && rig.s().holdEnabled);
+    }
+
+    // Every display line is recorded once, when its CR LF arrives, stamped with that time;
+    // the display still follows every chunk.
+    void recordsEachLineOnce_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("chunks");
+        QTest::addColumn<QList<QByteArray>>("values");
+        const QByteArray a = "F  10.000000 MHz", b = "F  20.000000 MHz", c = "F  30.000000 MHz";
+        QTest::newRow("split before its CR LF") << QList<QByteArray>{a, "\r\n"} << QList<QByteArray>{"10,000000"};
+        QTest::newRow("split between CR and LF") << QList<QByteArray>{a + "\r", "\n"} << QList<QByteArray>{"10,000000"};
+        QTest::newRow("three lines in one chunk")
+            << QList<QByteArray>{a + "\r\n" + b + "\r\n" + c + "\r\n"}
+            << QList<QByteArray>{"10,000000", "20,000000", "30,000000"};
+        QTest::newRow("chunks cut anywhere")
+            << QList<QByteArray>{"F  10.0", "00000 MHz\r\nF  20.000000 M", "Hz\r", "\nF  30"}
+            << QList<QByteArray>{"10,000000", "20,000000"};
+    }
+    void recordsEachLineOnce()
+    {
+        QFETCH(QList<QByteArray>, chunks);
+        QFETCH(QList<QByteArray>, values);
+        Rig rig;
+        QVERIFY(rig.open());
+        rig.c.setRecording(true);
+        QList<QByteArray> shown;
+        QObject::connect(&rig.c, &PanelController::liveTextChanged, &rig.c,
+                         [&](const QByteArray &line) { shown << line; });
+        for (const QByteArray &chunk : chunks)
+            QVERIFY(rig.feed(chunk));
+        QList<QByteArray> got;
+        for (const QByteArray &line : rig.c.records().lines())
+            got << line.split(';').value(2);
+        QCOMPARE(got, values);
+        QVERIFY(!shown.isEmpty());
+    }
+
+    // A line that took a while to complete carries the time its CR LF arrived.
+    void recordTimeIsCompletion()
+    {
+        Rig rig;
+        QVERIFY(rig.open());
+        rig.c.setRecording(true);
+        QVERIFY(rig.feed("F  10.000000 MHz"));
+        const QTime begun = QTime::currentTime();
+        QVERIFY(QTest::qWaitFor([&] { return begun.msecsTo(QTime::currentTime()) >= 300; }));
+        QVERIFY(rig.feed("\r\n"));
+        QCOMPARE(rig.c.records().count(), 1);
+        const QTime stamped = QTime::fromString(QString::fromLatin1(rig.c.records().lines()[0].split(';')[1]), "h:m:s,z");
+        QVERIFY2(begun.msecsTo(stamped) >= 300, qPrintable(stamped.toString()));
     }
 
     // Closing the port keeps the recording; reopening continues its numbering; hold pressed
@@ -462,6 +585,223 @@ private slots:
         QVERIFY(!rig.s().hold && rig.s().recording);
         QCOMPARE(rig.s().heldLabelText, QByteArray("F  10.000002 MHz"));
         QCOMPARE(rig.c.records().count(), 0); // a new recording starts empty
+    }
+
+    // The chooser's list is handed on only when the set of port names changed, so a name
+    // being typed and an open drop-down are left alone.
+    void portsChangeOnlyWithTheSet()
+    {
+        Rig rig;
+        QStringList ports{"COM2", "COM1"};
+        rig.c.portPoller().setSource([&] { return ports; });
+        QSignalSpy changed(&rig.c, &PanelController::portsChanged);
+        rig.c.refreshPorts();
+        rig.c.refreshPorts();
+        rig.c.refreshPorts();
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.last().first().toStringList(), (QStringList{"COM1", "COM2"}));
+        ports = {"COM1", "COM2"}; // the same set in another order
+        rig.c.refreshPorts();
+        QCOMPARE(changed.size(), 1);
+        ports = {"COM1", "COM2", "COM10"};
+        rig.c.refreshPorts();
+        QCOMPARE(changed.size(), 2);
+        QCOMPARE(rig.c.ports(), (QStringList{"COM1", "COM10", "COM2"}));
+    }
+
+    // A pulled cable closes the port as the close button does, without a box and without a
+    // restart; the same name coming back is opened again by itself and the recording goes
+    // on with the next numbers. Hold stays as it was.
+    void portLostAndBack_data()
+    {
+        QTest::addColumn<bool>("holdDown");
+        QTest::newRow("recording") << false;
+        QTest::newRow("hold down") << true;
+    }
+    void portLostAndBack()
+    {
+        QFETCH(bool, holdDown);
+        Rig rig;
+        QTemporaryDir dir;
+        const QString name = dir.filePath("counter"); // the name the adapter comes back under
+        QVERIFY(QFile::link(rig.pty.path, name));
+        rig.c.openPort(name);
+        QVERIFY(rig.s().portOpen);
+        if (holdDown) {
+            QVERIFY(rig.line("F  09.000000 MHz"));
+            rig.hold(true);
+        } else {
+            rig.c.setRecording(true);
+        }
+        QVERIFY(rig.line("F  10.000000 MHz"));
+        QVERIFY(rig.line("F  10.000001 MHz"));
+        const QDateTime beforeLoss = QDateTime::currentDateTime();
+
+        rig.pty.hangUp(); // pulled: the device and its name are gone
+        QFile::remove(name);
+        QTRY_VERIFY(!rig.s().portOpen);
+        const PanelState &s = rig.s();
+        QVERIFY(!s.keysEnabled() && !s.holdEnabled && !s.recordEnabled && !s.copyEnabled);
+        QCOMPARE(s.liveLcdText, PanelState::kOfflineText);
+        QCOMPARE(s.indicator, 0);
+        QCOMPARE(s.recording, !holdDown);
+        QCOMPARE(s.hold, holdDown);
+        QVERIFY(!rig.c.link().isOpen());
+        QCOMPARE(rig.notices.size(), 1);
+        QCOMPARE(rig.notices[0].kind, PortNotice::Kind::Lost);
+        QCOMPARE(rig.notices[0].port, name);
+        QVERIFY(rig.notices[0].awaited);
+        QVERIFY(rig.notices[0].lostAt >= beforeLoss.addMSecs(-1));
+        const double before = processCpuSeconds();
+        QTest::qWait(3 * PanelController::kReturnPollMs); // looking for the name costs nothing
+        QVERIFY2(processCpuSeconds() - before < 0.05, "waiting for the port spins");
+        QVERIFY(!rig.s().portOpen);
+
+        Pty back; // plugged in again, under the same name
+        QVERIFY(QFile::link(back.path, name));
+        QTRY_VERIFY(rig.s().portOpen);
+        QVERIFY(rig.s().keysEnabled() && rig.s().holdEnabled && rig.s().recordEnabled);
+        QCOMPARE(rig.c.link().portName(), name);
+        QCOMPARE(rig.notices.size(), 2);
+        QCOMPARE(rig.notices[1].kind, PortNotice::Kind::Back);
+        QCOMPARE(rig.notices[1].lostAt, rig.notices[0].lostAt);
+        QVERIFY(rig.notices[1].backAt >= rig.notices[1].lostAt);
+        const qint64 target = rig.c.bytesReceived() + 18;
+        QVERIFY(back.send("F  10.000002 MHz\r\n"));
+        QTRY_VERIFY(rig.c.bytesReceived() >= target);
+        QCOMPARE(rig.s().liveLcdText, QByteArray("F  10.000002 MHz"));
+        if (!holdDown) {
+            QCOMPARE(rig.c.recordCountText(), QString("2"));
+            rig.answers << dir.filePath("run.csv");
+            rig.c.setRecording(false);
+            QCOMPARE(recordValues(readAll(dir.filePath("run.csv"))),
+                     (QList<QByteArray>{"10,000000", "10,000001", "10,000002"}));
+        }
+        QVERIFY(rig.failures.isEmpty());
+        QCOMPARE(rig.restarts, 0);
+
+        rig.c.closePort(); // the user's own close clears the notice
+        QCOMPARE(rig.c.portNotice().kind, PortNotice::Kind::None);
+    }
+
+    // A pseudo-terminal opened by its own path is not taken back when a new one gets its
+    // number: that one is another program's (another test's simulated counter, a terminal).
+    void bareTerminalNotTakenBack()
+    {
+        Rig rig;
+        QVERIFY(rig.open());
+        const QString path = rig.pty.path;
+        rig.pty.hangUp();
+        QTRY_VERIFY(!rig.s().portOpen);
+        std::vector<std::unique_ptr<Pty>> others;
+        while (others.size() < 20 && (others.empty() || others.back()->path != path))
+            others.push_back(std::make_unique<Pty>());
+        if (others.back()->path != path)
+            QSKIP("no new pseudo-terminal took the number");
+        QTest::qWait(3 * PanelController::kReturnPollMs);
+        QVERIFY(!rig.s().portOpen);
+        QVERIFY(others.back()->send("M"));
+        QVERIFY(rig.failures.isEmpty());
+    }
+
+    // A self-restart that cannot start the new instance says why and leaves this one
+    // running with the port closed.
+    void restartThatCannotStart()
+    {
+        try {
+            PanelController::restartProcess("/nonexistent/qv274-panel");
+            QFAIL("returned without a new instance");
+        } catch (const RestartError &e) {
+            QVERIFY2(e.reason().contains(qt_error_string(ENOENT)), qPrintable(e.reason()));
+        }
+
+        Rig rig;
+        // The journal is let go for the new instance to find, and taken back when none came.
+        const auto heldByAnother = [&rig] {
+            const int fd = ::open(QFile::encodeName(rig.c.journalPath()).constData(), O_RDONLY | O_CLOEXEC);
+            const bool held = fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+            ::close(fd);
+            return held;
+        };
+        bool letGo = false;
+        rig.c.setProcessControl([&] {
+            letGo = !heldByAnother();
+            PanelController::restartProcess("/nonexistent/qv274-panel");
+        }, {});
+        QVERIFY(rig.open());
+        rig.c.setRecording(true);
+        QVERIFY(rig.line("F  10.000000 MHz"));
+        QVERIFY(heldByAnother());
+        rig.c.link().injectFault(SerialLink::Fault::Close);
+        rig.c.closePort();
+        QVERIFY(letGo);
+        QVERIFY(heldByAnother());
+        QCOMPARE(rig.failures.size(), 1);
+        QCOMPARE(rig.failures[0].kind, Failure::Kind::Restart);
+        QVERIFY(rig.failures[0].detail.contains(qt_error_string(ENOENT)));
+        const PanelState &s = rig.s();
+        QVERIFY(!s.portOpen && !s.holdEnabled && !s.recordEnabled && s.recording);
+        QCOMPARE(s.liveLcdText, PanelState::kOfflineText);
+        QVERIFY(!rig.c.link().isOpen());
+        QVERIFY(rig.open()); // and it goes on: the recording too, with its journal
+        QVERIFY(rig.line("F  10.000001 MHz"));
+        QCOMPARE(rig.c.records().count(), 2);
+        QCOMPARE(readAll(rig.c.journalPath()).split('\n').size(), 4); // header, 2 records, end
+    }
+
+    // The journal holds, as they come, exactly the bytes the record file will get, and it
+    // goes when they reached the file or the user gave them up; a recording that hold ended
+    // leaves its journal for the next start of the program.
+    void journalFollowsTheRecording()
+    {
+        QTemporaryDir dir;
+        Rig rig;
+        QVERIFY(rig.open());
+        QCOMPARE(rig.journals(), QStringList()); // nothing before a recording
+        rig.c.setRecording(true);
+        const QString journal = rig.c.journalPath();
+        QCOMPARE(rig.journals(), QStringList{QFileInfo(journal).fileName()});
+        QVERIFY(rig.line("F  10.000000 MHz"));
+        QVERIFY(rig.feed("F  10.000001 MHz\r\nF  10.000"));
+        QCOMPARE(readAll(journal).split('\n').size(), 4); // header, two records, nothing of the third
+        QVERIFY(readAll(journal).endsWith(rig.c.records().fileContents()));
+        const QByteArray records = rig.c.records().fileContents();
+        rig.answers << dir.filePath("run.csv");
+        rig.c.setRecording(false);
+        QCOMPARE(readAll(dir.filePath("run.csv")), records);
+        QCOMPARE(rig.journals(), QStringList());
+
+        rig.c.setRecording(true); // cancelled: gone too
+        QVERIFY(rig.line("F  10.000002 MHz"));
+        rig.c.setRecording(false);
+        QCOMPARE(rig.journals(), QStringList());
+
+        rig.c.setRecording(true); // ended by hold: kept, and kept past the next start
+        QVERIFY(rig.line("F  10.000003 MHz"));
+        rig.c.closePort();
+        QVERIFY(rig.open());
+        rig.hold(true);
+        QCOMPARE(rig.journals().size(), 1);
+        rig.hold(false);
+        rig.c.setRecording(true);
+        QCOMPARE(rig.journals().size(), 2);
+        QVERIFY(rig.failures.isEmpty());
+    }
+
+    // A journal that cannot be kept is said once; the recording itself goes on in memory.
+    void journalThatCannotBeKept()
+    {
+        Rig rig;
+        writeBytes(rig.data.filePath("journal"), "a file where the folder would be");
+        QVERIFY(rig.open());
+        rig.c.setRecording(true);
+        QVERIFY(rig.line("F  10.000000 MHz"));
+        QVERIFY(rig.line("F  10.000001 MHz"));
+        QTRY_COMPARE(rig.failures.size(), 1);
+        QCOMPARE(rig.failures[0].kind, Failure::Kind::Journal);
+        QVERIFY(!rig.failures[0].detail.isEmpty());
+        QCOMPARE(rig.c.records().count(), 2);
+        QVERIFY(rig.s().recording);
     }
 };
 

@@ -9,6 +9,7 @@
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #endif
 
 namespace {
@@ -143,24 +144,30 @@ private slots:
     }
 
     // Each way of failing must leave what was there untouched, leave no stray files
-    // beside it, and say which file could not be written.
+    // beside it, and give the system's reason.
     void writeFails_data()
     {
         QTest::addColumn<QString>("how");
-        QTest::newRow("folder is a regular file") << "parentIsFile";
-        QTest::newRow("target is a folder") << "targetIsDir";
+        QTest::addColumn<int>("records");
+        QTest::newRow("folder is a regular file") << "parentIsFile" << 2000;
+        QTest::newRow("target is a folder") << "targetIsDir" << 2000;
+        QTest::newRow("target is a FIFO: refused, not replaced") << "fifo" << 2000;
 #ifdef Q_OS_UNIX
         // The file size limit stops a write half way even for root, like a full disk.
-        QTest::newRow("write stops half way") << "sizeLimit";
+        QTest::newRow("write stops half way") << "sizeLimit" << 2000;
+        // Small enough to sit in QSaveFile's buffer until its commit, whose own flush
+        // failing Qt 6.4 does not stop from renaming the cut file over the old one.
+        QTest::newRow("write stops half way, inside the buffer") << "sizeLimit" << 400;
 #endif
     }
     void writeFails()
     {
         QFETCH(QString, how);
+        QFETCH(int, records);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QByteArray old = "0;1:1:1,1;1\r\n";
-        const QByteArray contents = manyRecords(2000);
+        const QByteArray contents = manyRecords(records);
         QString path;
         QString kept; // the file whose bytes must survive
         if (how == "parentIsFile") {
@@ -172,6 +179,9 @@ private slots:
             QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("record.csv")));
             kept = path + QStringLiteral("/inside.csv");
             writeBytes(kept, old);
+        } else if (how == "fifo") {
+            path = dir.filePath(QStringLiteral("record.csv"));
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         } else {
             path = dir.filePath(QStringLiteral("record.csv"));
             kept = path;
@@ -179,7 +189,7 @@ private slots:
         }
         const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 
-        std::optional<QString> error;
+        std::optional<RecordFileError> error;
 #ifdef Q_OS_UNIX
         if (how == "sizeLimit") {
             QVERIFY(contents.size() > 8192);
@@ -199,10 +209,16 @@ private slots:
         }
 
         QVERIFY(error.has_value());
-        const QString prefix = QStringLiteral("Не удалось создать файл \"%1\". ").arg(QDir::toNativeSeparators(path));
-        QVERIFY2(error->startsWith(prefix), qPrintable(*error));
-        QVERIFY2(error->size() > prefix.size(), "the system's reason is missing");
-        QCOMPARE(readAll(kept), old);
+        if (how == "fifo") {
+            QCOMPARE(error->kind, RecordFileError::Kind::NotRegularFile);
+            struct stat st{};
+            QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+        } else {
+            QCOMPARE(error->kind, RecordFileError::Kind::CannotCreate);
+            QVERIFY2(!error->reason.isEmpty() && error->reason != QStringLiteral("Unknown error"),
+                     qPrintable(error->reason));
+            QCOMPARE(readAll(kept), old);
+        }
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
         if (how == "targetIsDir")
             QVERIFY(QFileInfo(path).isDir());

@@ -89,6 +89,39 @@ private slots:
         }
     }
 
+    // What recording takes: each display line once, in the event its CR LF arrives in,
+    // whatever the chunks look like; never a line still arriving.
+    void completedLines_data()
+    {
+        using PerEvent = QList<Lines>;
+        QTest::addColumn<Chunks>("chunks");
+        QTest::addColumn<PerEvent>("completed");
+        const QByteArray b = "F  20.000000 MHz";
+        QTest::newRow("one line") << Chunks{kLine + "\r\n"} << PerEvent{{kLine}};
+        QTest::newRow("several lines in one chunk, each of them")
+            << Chunks{kLine + "\r\n" + b + "\r\n" + kLine + "\r\n"} << PerEvent{{kLine, b, kLine}};
+        QTest::newRow("split before its CR LF: once, when the pair arrives")
+            << Chunks{kLine, "\r\n"} << PerEvent{{}, {kLine}};
+        QTest::newRow("split between CR and LF: once, without the CR")
+            << Chunks{kLine + "\r", "\n"} << PerEvent{{}, {kLine}};
+        QTest::newRow("a byte at a time") << Chunks{"F  10.000000 MH", "z", "\r", "\n"}
+                                          << PerEvent{{}, {}, {}, {kLine}};
+        QTest::newRow("end of one line and start of the next")
+            << Chunks{"F  10.00", "0000 MHz\r\nF  20.0", "00000 MHz\r\n"} << PerEvent{{}, {kLine}, {b}};
+        QTest::newRow("short lines are no display lines")
+            << Chunks{"12345\r\n" + kLine + "\r\n123456789012345\r\n"} << PerEvent{{kLine}};
+        QTest::newRow("a line never ended is never taken") << Chunks{kLine + "\r", kLine} << PerEvent{{}, {}};
+    }
+    void completedLines()
+    {
+        QFETCH(Chunks, chunks);
+        QFETCH(QList<Lines>, completed);
+        QCOMPARE(completed.size(), chunks.size());
+        DisplayFeed feed;
+        for (int i = 0; i < chunks.size(); ++i)
+            QCOMPARE(feed.receive(chunks[i], i % 2 == 1).completed, completed[i]); // hold changes nothing
+    }
+
     void stepCountWrapsAndHoldPauses()
     {
         DisplayFeed feed;

@@ -1,6 +1,8 @@
 #include "pty.h"
 #include "seriallink.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -8,7 +10,9 @@
 #include <functional>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -185,6 +189,80 @@ private slots:
         link.setPortName(name);
         QCOMPARE(failureOf([&] { link.open(); }), kMissing);
         QVERIFY(!link.isOpen());
+    }
+
+    // Something that is there but is no serial port is named as such, rather than opened
+    // and then failing on the line settings.
+    void notATerminal_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("/dev/null") << "null";
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("regular file") << "file";
+        QTest::newRow("folder") << "folder";
+    }
+    void notATerminal()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        QString path = dir.filePath("port");
+        if (kind == "null")
+            path = "/dev/null";
+        else if (kind == "fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (kind == "file")
+            QVERIFY(QFile(path).open(QIODevice::WriteOnly));
+        else
+            QVERIFY(QDir(dir.path()).mkdir("port"));
+        SerialLink link;
+        link.setPortName(path);
+        try {
+            link.open();
+            QFAIL("opened");
+        } catch (const LinkError &e) {
+            QCOMPARE(e.code(), LinkFailure::NotTerminal);
+            QCOMPARE(e.detail(), path);
+        }
+        QVERIFY(!link.isOpen());
+        if (kind == "fifo" || kind == "file")
+            QVERIFY(QFileInfo(path).exists() && !QFileInfo(path).isSymLink()); // left as it was
+    }
+
+    // A port the user may not open is told apart from a port another program holds, and
+    // the group that may open it is named. Root may open anything, so as root the test
+    // takes the rights of nobody for the opening.
+    void noRightsIsNotBusy()
+    {
+        Pty pty;
+        const QByteArray device = QFile::encodeName(pty.path);
+        const bool root = ::geteuid() == 0;
+        QCOMPARE(::chmod(device.constData(), root ? 0600 : 0), 0); // for the owner alone, or no one
+        struct stat st{};
+        QCOMPARE(::stat(device.constData(), &st), 0);
+        LinkFailure failure = LinkFailure::None;
+        QString detail;
+        {
+            if (root)
+                QCOMPARE(::seteuid(65534), 0);
+            SerialLink link;
+            link.setPortName(pty.path);
+            try {
+                link.open();
+            } catch (const LinkError &e) {
+                failure = e.code();
+                detail = e.detail();
+            }
+            if (root)
+                QCOMPARE(::seteuid(0), 0);
+        }
+        QCOMPARE(failure, LinkFailure::PortDenied);
+        const group *owner = ::getgrgid(st.st_gid);
+        QCOMPARE(detail, st.st_gid == 0 || !owner ? QString() : QString::fromLocal8Bit(owner->gr_name));
+
+        ::chmod(device.constData(), 0620);
+        SerialLink link; // with the rights, it opens
+        link.setPortName(pty.path);
+        QCOMPARE(failureOf([&] { link.open(); }), LinkFailure::None);
     }
 
     // A second opener is kept out while the port is held, whatever name it uses, and gets

@@ -14,7 +14,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -57,7 +56,7 @@ struct Rig : BoxCapture
     QToolButton *record() const { return get<QToolButton>("sSpeedButton4"); }
     QToolButton *copyLine() const { return get<QToolButton>("sSpeedButton2"); }
     QToolButton *copyNumber() const { return get<QToolButton>("sSpeedButton3"); }
-    QProgressBar *indicator() const { return get<QProgressBar>("sProgressBar1"); }
+    ExchangeIndicator *indicator() const { return get<ExchangeIndicator>("sProgressBar1"); }
     QString panel(int i) const { return get<StatusPanel>(qPrintable(QString("StatusPanel%1").arg(i)))->text(); }
 
     bool open(const QString &path = {})
@@ -354,14 +353,13 @@ private slots:
         QVERIFY(rig.open());
         QVERIFY(rig.line("F  10.000000 MHz"));
         rig.pty.hangUp();
-        QTest::qWait(100);
+        QTRY_VERIFY(!rig.form.link().isOpen()); // closed as by the close button
         const double before = processCpuSeconds();
         QTest::qWait(1000);
         const double used = processCpuSeconds() - before;
         QVERIFY2(used < 0.2, qPrintable(QString("%1 s of CPU in 1 s").arg(used)));
-        QVERIFY(rig.form.link().isOpen()); // the window still shows the port open
-        QCOMPARE(rig.liveLcd()->text(), QByteArray("F  10.000000 MHz"));
-        rig.close();
+        QCOMPARE(rig.liveLcd()->text(), QByteArray(" QV-274 OFFLINE"));
+        QVERIFY(rig.get("Button1")->isVisibleTo(&rig.form));
         QVERIFY(rig.boxes.isEmpty());
     }
 
@@ -424,29 +422,29 @@ private slots:
         rig.click(rig.record());
         QVERIFY(!rig.hold()->isEnabled());
         QCOMPARE(rig.panel(4), QString());
-        QVERIFY(rig.feed("F  10.000000 MHz")); // split before its CR LF: recorded twice
+        QVERIFY(rig.feed("F  10.000000 MHz")); // split before its CR LF: recorded once
         QVERIFY(rig.feed("\r\n"));
         QVERIFY(rig.line("  MENU: GATE    ")); // no digits: empty value
         QVERIFY(rig.line("V     1.234,5 mV"));
         QVERIFY(rig.line("short 1.0")); // never a display line
-        QCOMPARE(rig.panel(4), QString("3"));
+        QCOMPARE(rig.panel(4), QString("2"));
         rig.dialogAnswers << path;
         rig.click(rig.record());
         QCOMPARE(rig.dialogSuggestions, QStringList{"QV_274 LogFile"});
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = f.readAll().split('\n');
-        QCOMPARE(lines.size(), 5);
+        QCOMPARE(lines.size(), 4);
         const QRegularExpression clock("^\\d{1,2}:\\d{1,2}:\\d{1,2},\\d{1,3}$");
-        const QByteArray values[] = {"10,000000\r", "10,000000\r", "\r", "1,234,5\r"};
-        for (int i = 0; i < 4; ++i) {
+        const QByteArray values[] = {"10,000000\r", "\r", "1,234,5\r"};
+        for (int i = 0; i < 3; ++i) {
             const QList<QByteArray> fields = lines[i].split(';');
             QCOMPARE(fields.size(), 3);
             QCOMPARE(fields[0], QByteArray::number(i));
             QVERIFY2(clock.match(QString::fromLatin1(fields[1])).hasMatch(), fields[1].constData());
             QCOMPARE(fields[2], values[i]);
         }
-        QCOMPARE(lines[4], QByteArray()); // the last line ends with CR LF too
+        QCOMPARE(lines[3], QByteArray()); // the last line ends with CR LF too
         QCOMPARE(rig.panel(4), QString());
         QVERIFY(rig.hold()->isEnabled());
 

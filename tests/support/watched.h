@@ -6,6 +6,17 @@
 #include "errorbox.h"
 
 #include <QStringList>
+#include <QTemporaryDir>
+
+// The user's data folder of a window test is a folder of its own, gone when the test ends:
+// a recording a test leaves behind (its window closed mid-recording) is never offered to
+// the user, nor to the next run of the test.
+inline const QTemporaryDir &testDataHome()
+{
+    static const QTemporaryDir home;
+    return home;
+}
+inline const bool kTestDataHomeSet = qputenv("XDG_DATA_HOME", testDataHome().path().toLocal8Bit());
 
 template <typename Window> class Watched : public Window
 {
