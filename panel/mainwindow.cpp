@@ -7,6 +7,7 @@
 #include "inifile.h"
 #include "settingswindow.h"
 #include "skins.h"
+#include "statswindow.h"
 #include "statuspanel.h"
 #include "titlebar.h"
 
@@ -73,8 +74,10 @@ TForm1::TForm1(QWidget *parent, const QString &settingsPath)
     titleBar->setGeometry(0, 0, kClientWidth, TitleBar::kHeight);
     settingsItem_ = titleBar->addItem(Glyphs::settings(), "Настройка внешний вид", "SettingsItem");
     aboutItem_ = titleBar->addItem(Glyphs::about(), "О программе", "AboutItem");
+    statsItem_ = titleBar->addItem(Glyphs::statistics(), "Статистика", "StatsItem");
     connect(settingsItem_, &QToolButton::clicked, this, &TForm1::showSettings);
     connect(aboutItem_, &QToolButton::clicked, this, &TForm1::showAbout);
+    connect(statsItem_, &QToolButton::clicked, this, &TForm1::showStatistics);
 
     auto *client = new QWidget(this);
     client->setObjectName("Client");
@@ -145,3 +148,13 @@ void TForm1::setSaveDialog(SaveDialog dialog)
 void TForm1::showSettings() { settings_->exec(); }
 
 void TForm1::showAbout() { about_->exec(); }
+
+void TForm1::showStatistics()
+{
+    // Made at the first click: a program that never shows statistics pays nothing for them.
+    if (!stats_)
+        stats_ = new StatsWindow(controller(), this);
+    stats_->show();
+    stats_->raise();
+    stats_->activateWindow();
+}

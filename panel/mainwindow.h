@@ -3,6 +3,7 @@
 #include "frontpanel.h"
 
 class QToolButton;
+class StatsWindow;
 class StatusPanel;
 class TForm2;
 class TForm3;
@@ -33,6 +34,8 @@ public:
     const RecordLog &records() { return controller().records(); }
     QToolButton *settingsItem() const { return settingsItem_; }
     QToolButton *aboutItem() const { return aboutItem_; }
+    QToolButton *statsItem() const { return statsItem_; }
+    StatsWindow *statsWindow() const { return stats_; } // none before the first click
     TForm2 *settingsWindow() const { return settings_; }
     TSkinManager &skins() const { return *skins_; }
 
@@ -40,10 +43,13 @@ private:
     void createStatusBar(QWidget *client);
     void showSettings();
     void showAbout();
+    void showStatistics();
 
     TSkinManager *skins_;
     QToolButton *settingsItem_ = nullptr;
     QToolButton *aboutItem_ = nullptr;
+    QToolButton *statsItem_ = nullptr;
+    StatsWindow *stats_ = nullptr;
     StatusPanel *clockPanel_ = nullptr;
     StatusPanel *countPanel_ = nullptr;
     TForm2 *settings_ = nullptr;

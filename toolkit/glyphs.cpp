@@ -134,3 +134,15 @@ QIcon Glyphs::about()
         p.drawPoint(QPointF(8, 4.3));
     });
 }
+
+QIcon Glyphs::statistics()
+{
+    return draw(16, [](QPainter &p) {
+        p.setPen(QPen(QColor(70, 70, 70), 1));
+        p.drawLine(QPointF(1.5, 1), QPointF(1.5, 14.5));
+        p.drawLine(QPointF(1.5, 14.5), QPointF(15, 14.5));
+        p.setPen(QPen(QColor(200, 40, 40), 1.6));
+        const QPointF trace[] = {{3, 9}, {5, 5}, {7, 10}, {9, 4}, {11, 8}, {13, 6}, {15, 7}};
+        p.drawPolyline(trace, 7);
+    });
+}

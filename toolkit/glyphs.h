@@ -13,4 +13,5 @@ QIcon twoPages();
 QIcon twoPagesNumber();
 QIcon settings();
 QIcon about();
+QIcon statistics();
 } // namespace Glyphs

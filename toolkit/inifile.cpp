@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QList>
 #include <QSaveFile>
+#include <QStandardPaths>
+#include <QTemporaryFile>
 
 #include <optional>
 
@@ -193,7 +195,33 @@ QString settingsFilePath(const QString &folder)
     return folder + u'/' + kSettingsFileName;
 }
 
-QString programSettingsPath() { return settingsFilePath(QCoreApplication::applicationDirPath()); }
+namespace {
+
+// Permission bits do not tell for sure (Windows access lists, a read-only mount): try it.
+bool canCreateFilesIn(const QString &folder)
+{
+    if (!QFileInfo(folder).isDir())
+        return false;
+    QTemporaryFile probe(folder + QStringLiteral("/.qv274-probe-XXXXXX"));
+    return probe.open();
+}
+
+} // namespace
+
+QString settingsPathFor(const QString &programFolder, const QString &configFolder)
+{
+    return settingsFilePath(canCreateFilesIn(programFolder) ? programFolder : configFolder);
+}
+
+QString programSettingsPath()
+{
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                           + QStringLiteral("/qv274");
+    const QString path = settingsPathFor(QCoreApplication::applicationDirPath(), config);
+    if (path == settingsFilePath(config))
+        QDir().mkpath(config); // a missing folder would fail the first Save
+    return path;
+}
 
 IniError::IniError(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) {}
 

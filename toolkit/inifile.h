@@ -11,7 +11,11 @@ inline const QString kSettingsFileName = QStringLiteral("settings qv-274cp.ini")
 // folder + exactly one separator + the file name; a folder that already ends in a separator
 // (a root folder) gets none added. An empty folder means the current one: the bare name.
 QString settingsFilePath(const QString &folder);
-// The settings file beside the running program.
+// The settings file beside the program in programFolder when that folder can be written;
+// otherwise (an installed program) the same file in configFolder.
+QString settingsPathFor(const QString &programFolder, const QString &configFolder);
+// The settings file of the running program: beside it, or in "qv274" under the user's
+// config folder (~/.config/qv274 on Linux), which is then created.
 QString programSettingsPath();
 
 // A failed access to an INI file; message() is the text the error box shows.

@@ -1,18 +1,24 @@
 // qv274-shot: renders one program's window into a PNG file, for the README and for checking
 // looks by eye. Runs headless (offscreen) unless a display is given.
-//   qv274-shot [--lite] [--port PATH] [--hold] [--settings] [--wait MS] out.png
+//   qv274-shot [--lite] [--port PATH] [--hold] [--settings | --stats] [--wait MS] [--clock TEXT] out.png
 //   qv274-shot --skins sheet.png
 // With --port the window opens that port (a simulated counter) and shows what it sends;
 // --hold then freezes the reading. --settings pictures panel's settings window instead.
 // --skins draws panel's main and settings windows in each of the 30 skins on one sheet.
+// --clock puts a fixed text in panel's status-bar clock, so a picture comes out the same twice.
+// --stats pictures panel's statistics window over ten minutes of readings made from a fixed seed.
 #include "errorbox.h"
 #include "fonts.h"
 #include "litewindow.h"
 #include "mainwindow.h"
+#include "recording.h"
 #include "settingswindow.h"
 #include "skins.h"
+#include "statswindow.h"
+#include "statuspanel.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QComboBox>
@@ -23,8 +29,38 @@
 
 #include <cstdio>
 #include <memory>
+#include <random>
 
 namespace {
+
+// The clock text to show instead of the time of day; empty for the running clock. Set right
+// before each grab, which paints at once, so no clock tick comes between.
+QString g_clockText;
+
+void freezeClock(QWidget *window)
+{
+    if (g_clockText.isEmpty())
+        return;
+    if (auto *clock = window->findChild<StatusPanel *>("StatusPanel2"))
+        clock->setText(g_clockText);
+}
+
+// A record file as panel writes it: ten minutes of a 10 MHz source read once a second (1 Hz
+// resolution), wandering slowly. A fixed seed, so the statistics picture repeats.
+QByteArray sampleRecords()
+{
+    std::mt19937 rng(274);
+    std::normal_distribution<double> noise(0.0, 1.5), wander(0.0, 0.2);
+    double offset = 3;
+    QByteArray bytes;
+    QTime t(14, 17, 5, 318);
+    for (int n = 0; n < 600; ++n) {
+        offset += wander(rng);
+        bytes += recordLine(n, clockText(t), QByteArray::number(10 + (offset + noise(rng)) / 1e6, 'f', 6));
+        t = t.addMSecs(1000);
+    }
+    return bytes;
+}
 
 // Every skin's main window and settings window, side by side, three skins to a row.
 QImage contactSheet(TForm1 &main, TForm2 &settings)
@@ -42,6 +78,7 @@ QImage contactSheet(TForm1 &main, TForm2 &settings)
     for (int i = 0; i < names.size(); ++i) {
         main.skins().setSkinName(names[i]);
         main.skins().reload();
+        freezeClock(&main);
         const QPoint at((i % kColumns) * cell.width() + 8, (i / kColumns) * cell.height() + 4);
         p.setPen(Qt::black);
         p.drawText(QRect(at, QSize(cell.width(), 20)), Qt::AlignLeft | Qt::AlignVCenter, names[i]);
@@ -68,13 +105,18 @@ int main(int argc, char *argv[])
     const QCommandLineOption skins("skins", "A sheet of panel's windows in each of the 30 skins.");
     const QCommandLineOption wait("wait", "Milliseconds to run before the picture (default 600).", "ms",
                                   "600");
-    parser.addOptions({lite, port, hold, settings, skins, wait});
+    const QCommandLineOption stats("stats",
+                                   "panel's statistics window over a sample recording instead of its main window.");
+    const QCommandLineOption clock("clock", "Show this text in panel's status-bar clock instead of the time.",
+                                   "text");
+    parser.addOptions({lite, port, hold, settings, skins, wait, clock, stats});
     parser.addPositionalArgument("out.png", "The picture to write.");
     parser.process(app);
     Fonts::installSubstitutions(); // as the programs do
     if (parser.positionalArguments().size() != 1)
         parser.showHelp(2);
     const QString out = parser.positionalArguments().constFirst();
+    g_clockText = parser.value(clock);
 
     // A picture tool must never wait on a box nobody sees.
     ErrorBox::setSink([](const QString &text) {
@@ -103,11 +145,27 @@ int main(int argc, char *argv[])
     QTimer::singleShot(parser.value(wait).toInt(), [&] {
         if (parser.isSet(hold))
             window->findChild<QToolButton *>("sSpeedButton1")->click();
+        auto *main = qobject_cast<TForm1 *>(window.get());
+        if (parser.isSet(stats) && main) {
+            const QString records = folder.filePath("QV_274 LogFile.csv");
+            QFile file(records);
+            if (!file.open(QIODevice::WriteOnly) || file.write(sampleRecords()) < 0 || !file.flush()) {
+                std::fprintf(stderr, "qv274-shot: cannot write %s\n", qPrintable(records));
+                std::exit(1);
+            }
+            main->statsItem()->click();
+            main->statsWindow()->setOpenDialog([records](QWidget *) { return records; });
+            main->statsWindow()->openFile();
+        }
         QTimer::singleShot(100, [&] {
             QWidget *shown = window.get();
-            if (parser.isSet(settings))
-                if (auto *main = qobject_cast<TForm1 *>(window.get()))
+            if (auto *main = qobject_cast<TForm1 *>(window.get())) {
+                if (parser.isSet(settings))
                     shown = main->settingsWindow();
+                else if (parser.isSet(stats))
+                    shown = main->statsWindow();
+            }
+            freezeClock(window.get());
             if (!shown->grab().save(out)) {
                 std::fprintf(stderr, "qv274-shot: cannot write %s\n", qPrintable(out));
                 status = 1;

@@ -4,6 +4,8 @@
 //
 // Prints "PORT <path>" (the end a panel opens) on stdout; --link PATH also points a symlink
 // there. Keys received are logged on stderr as "KEY M". Ends cleanly on SIGTERM or SIGINT.
+// SIGUSR1 pulls the cable now (as --hangup-after does when its time comes); with --reconnect
+// the counter comes back after --away milliseconds, the link pointing at its new end.
 
 #include <algorithm>
 #include <array>
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -31,24 +34,41 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 volatile std::sig_atomic_t g_stop = 0;
+volatile std::sig_atomic_t g_hangup = 0;
 
 void onSignal(int) { g_stop = 1; }
+void onHangupSignal(int) { g_hangup = 1; }
 
 struct Options
 {
     int intervalMs = 200;
     std::string link;
     bool split = false, multi = false, shortLines = false, garbage = false, noCrlf = false,
-         burst = false, reconnect = false;
+         burst = false, reconnect = false, numbered = false;
     double hangupAfter = -1;
+    int awayMs = 0;
+    std::optional<unsigned> seed; // a fixed seed repeats the same readings, run after run
+    // The noise model of the readings (Hz, Hz, Hz per second): none given, the built-in jitter.
+    double white = 0, walk = 0, drift = 0, nominal = 10e6;
 };
 
-void usage()
+void usage(std::FILE *to)
 {
-    std::fprintf(stderr,
-                 "usage: qv274-sim [--interval MS] [--link PATH] [--split] [--multi] [--short]\n"
-                 "                 [--garbage] [--no-crlf] [--burst]\n"
-                 "                 [--hangup-after SECONDS [--reconnect]]\n");
+    std::fprintf(to,
+                 "usage: qv274-sim [--interval MS] [--link PATH] [--seed N] [--split] [--multi]\n"
+                 "                 [--short] [--garbage] [--no-crlf] [--burst]\n"
+                 "                 [--hangup-after SECONDS] [--reconnect [--away MS]] [--numbered]\n"
+                 "                 [--white HZ] [--walk HZ] [--drift HZ_PER_S] [--nominal HZ]\n"
+                 "noise model (any of them replaces the built-in jitter; --seed repeats it):\n"
+                 "  --white HZ        white frequency noise: each reading off by N(0, HZ)\n"
+                 "  --walk HZ         random walk of frequency: each reading steps by N(0, HZ)\n"
+                 "  --drift HZ_PER_S  linear drift per second of reading time (--interval apart)\n"
+                 "  --nominal HZ      the frequency they sit on (default 10 MHz)\n"
+                 "pulling the cable:\n"
+                 "  SIGUSR1           hang up now (again and again with --reconnect)\n"
+                 "  --away MS         how long the counter stays away before it comes back\n"
+                 "  --numbered        lines \"Cccc Nnnnnnnnnnn\": the connection (one more at each\n"
+                 "                    return) and the line's number since the start\n");
 }
 
 // The counter's display is 8-bit Windows-1251; the texts here are written in UTF-8.
@@ -84,11 +104,51 @@ std::string pad16(std::string s)
     return s;
 }
 
+// Readings of known statistics: white frequency noise, a random walk of frequency and a linear
+// drift on a nominal frequency. Reading k stands at time k x interval, so the drift does not
+// depend on when the line goes out; its own generator keeps the sequence of a seed unchanged
+// by the fault options.
+class NoiseModel
+{
+public:
+    NoiseModel(const Options &o, unsigned seed)
+        : m_nominal(o.nominal), m_white(o.white), m_walk(o.walk), m_drift(o.drift),
+          m_interval(o.intervalMs / 1000.0), m_rng(seed)
+    {
+    }
+    bool active() const { return m_white > 0 || m_walk > 0 || m_drift != 0; }
+
+    double next()
+    {
+        std::normal_distribution<double> gauss(0.0, 1.0);
+        if (m_walk > 0 && m_k > 0)
+            m_level += m_walk * gauss(m_rng);
+        const double white = m_white > 0 ? m_white * gauss(m_rng) : 0.0;
+        return m_nominal + m_level + m_drift * m_interval * double(m_k++) + white;
+    }
+
+private:
+    double m_nominal, m_white, m_walk, m_drift, m_interval;
+    std::mt19937_64 m_rng;
+    double m_level = 0;
+    long long m_k = 0;
+};
+
+// A line that says which connection and which line it is, so a test can tell every reading
+// once from one lost or repeated.
+std::string numberedLine(int connection, long long number)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "C%03d N%010lld", connection % 1000, number % 10'000'000'000LL);
+    return text;
+}
+
 // The instrument: a reading with jitter, and a small menu driven by the keys.
 class Counter
 {
 public:
     explicit Counter(std::mt19937 &rng) : m_rng(rng) {}
+    void setNoiseModel(NoiseModel *model) { m_model = model && model->active() ? model : nullptr; }
 
     std::string display()
     {
@@ -163,10 +223,15 @@ private:
         // One count of the last digit per gate time: 10 Hz at 0.1 s, 1 Hz at 1 s, 0.1 Hz at 10 s.
         const int decimals = 5 + m_gate;
         const double resolution = std::pow(10.0, -decimals) * 1e6;
-        m_drift += std::normal_distribution<double>(0.0, 0.2 * resolution)(m_rng);
-        m_drift = std::clamp(m_drift, -20 * resolution, 20 * resolution);
-        const double noise = std::normal_distribution<double>(0.0, 1.5 * resolution)(m_rng);
-        const double hz = 10e6 + 3 * resolution + m_drift + (m_filter ? noise / 4 : noise);
+        double hz = 0;
+        if (m_model) {
+            hz = m_model->next();
+        } else {
+            m_drift += std::normal_distribution<double>(0.0, 0.2 * resolution)(m_rng);
+            m_drift = std::clamp(m_drift, -20 * resolution, 20 * resolution);
+            const double noise = std::normal_distribution<double>(0.0, 1.5 * resolution)(m_rng);
+            hz = 10e6 + 3 * resolution + m_drift + (m_filter ? noise / 4 : noise);
+        }
         char text[64];
         if (m_period)
             std::snprintf(text, sizeof text, "P%11.*f ns ", decimals - 2, 1e9 / hz);
@@ -205,6 +270,7 @@ private:
     }
 
     std::mt19937 &m_rng;
+    NoiseModel *m_model = nullptr;
     Mode m_mode = Mode::Measure;
     int m_item = 0;
     int m_gate = 1; // 0.1 s, 1 s, 10 s
@@ -221,6 +287,7 @@ private:
 class Line
 {
 public:
+    bool isOpen() const { return m_master >= 0; }
     bool open()
     {
         termios raw{};
@@ -250,6 +317,8 @@ public:
     // Whether a panel has the port open now.
     bool listened() const
     {
+        if (m_master < 0)
+            return false;
         pollfd p{m_master, POLLOUT, 0};
         return ::poll(&p, 1, 0) >= 0 && !(p.revents & POLLHUP);
     }
@@ -294,6 +363,16 @@ int main(int argc, char **argv)
             opt.intervalMs = std::max(1, std::atoi(argv[++i]));
         else if (a == "--link" && hasValue)
             opt.link = argv[++i];
+        else if (a == "--seed" && hasValue)
+            opt.seed = unsigned(std::strtoul(argv[++i], nullptr, 10));
+        else if (a == "--white" && hasValue)
+            opt.white = std::atof(argv[++i]);
+        else if (a == "--walk" && hasValue)
+            opt.walk = std::atof(argv[++i]);
+        else if (a == "--drift" && hasValue)
+            opt.drift = std::atof(argv[++i]);
+        else if (a == "--nominal" && hasValue)
+            opt.nominal = std::atof(argv[++i]);
         else if (a == "--hangup-after" && hasValue)
             opt.hangupAfter = std::atof(argv[++i]);
         else if (a == "--split")
@@ -310,8 +389,12 @@ int main(int argc, char **argv)
             opt.burst = true;
         else if (a == "--reconnect")
             opt.reconnect = true;
+        else if (a == "--numbered")
+            opt.numbered = true;
+        else if (a == "--away" && hasValue)
+            opt.awayMs = std::max(0, std::atoi(argv[++i]));
         else {
-            usage();
+            usage(a == "--help" ? stdout : stderr);
             return a == "--help" ? 0 : 2;
         }
     }
@@ -320,6 +403,9 @@ int main(int argc, char **argv)
     sa.sa_handler = onSignal; // no SA_RESTART: poll() must wake up
     ::sigaction(SIGTERM, &sa, nullptr);
     ::sigaction(SIGINT, &sa, nullptr);
+    struct sigaction hup{};
+    hup.sa_handler = onHangupSignal;
+    ::sigaction(SIGUSR1, &hup, nullptr);
 
     Line line;
     if (!line.open()) {
@@ -330,13 +416,19 @@ int main(int argc, char **argv)
         return 1;
     announce(line);
 
-    std::mt19937 rng(std::random_device{}());
+    std::mt19937 rng(opt.seed ? *opt.seed : std::random_device{}());
     const auto chance = [&](double p) { return std::uniform_real_distribution<>(0, 1)(rng) < p; };
     Counter counter(rng);
+    NoiseModel noise(opt, opt.seed ? *opt.seed : std::random_device{}());
+    counter.setNoiseModel(&noise);
     std::deque<Piece> out;
     const auto start = Clock::now();
     bool hungUp = false;
+    bool wasListened = false;
     auto nextTick = start;
+    int connection = 1;
+    long long lineNumber = 0;
+    Clock::time_point backAt{};
 
     // One refresh of the display, as pieces to write, shaped by the fault options.
     const auto tick = [&](Clock::time_point now) {
@@ -345,6 +437,10 @@ int main(int argc, char **argv)
         if (opt.burst)
             lines *= 64; // fewer, larger writes: the line, not the loop, should be the limit
         for (int i = 0; i < lines; ++i) {
+            if (opt.numbered) {
+                text += numberedLine(connection, ++lineNumber) + "\r\n";
+                continue;
+            }
             if (opt.shortLines && chance(0.3))
                 text += counter.display().substr(0, std::uniform_int_distribution<>(0, 8)(rng))
                         + "\r\n";
@@ -372,26 +468,42 @@ int main(int argc, char **argv)
 
     while (!g_stop) {
         auto now = Clock::now();
-        if (opt.hangupAfter >= 0 && !hungUp
-            && now - start >= std::chrono::duration<double>(opt.hangupAfter)) {
-            hungUp = true;
+        const bool timeToHangUp = opt.hangupAfter >= 0 && !hungUp
+                                  && now - start >= std::chrono::duration<double>(opt.hangupAfter);
+        if ((timeToHangUp || g_hangup) && line.isOpen()) {
+            hungUp = hungUp || timeToHangUp;
+            g_hangup = 0;
             std::fprintf(stderr, "HANGUP\n");
             line.close();
             out.clear();
             if (!opt.reconnect)
                 break;
+            if (!opt.link.empty() && opt.awayMs > 0)
+                ::unlink(opt.link.c_str()); // pulled: the name is gone until the counter is back
+            backAt = now + milliseconds(opt.awayMs);
+        }
+        g_hangup = 0;
+        if (!line.isOpen() && now >= backAt) {
             if (!line.open() || (!opt.link.empty() && !relink(opt.link, line.path())))
                 break;
+            ++connection;
             announce(line);
         }
 
         const bool listened = line.listened();
         if (!listened)
             out.clear(); // nobody at the other end: like a UART, the counter talks into the void
+        else if (!wasListened)
+            nextTick = now; // a panel has just opened the port: the display goes out at once
+        wasListened = listened;
         if (now >= nextTick || (opt.burst && out.empty())) {
             if (listened && out.empty()) // a refresh that cannot go out is dropped
                 tick(now);
-            nextTick = now + milliseconds(opt.intervalMs);
+            // Readings of a noise model (and numbered ones, which tests count) keep the steady
+            // cadence of a gate, as the instrument's own clock times them: a late tick is made
+            // up by the next ones, none is lost. Otherwise a late tick delays the next.
+            const auto period = milliseconds(opt.intervalMs);
+            nextTick = noise.active() || opt.numbered ? nextTick + period : now + period;
         }
 
         // Write what is due.
@@ -414,6 +526,8 @@ int main(int argc, char **argv)
         if (opt.hangupAfter >= 0 && !hungUp)
             wake = std::min(wake, start + std::chrono::duration_cast<Clock::duration>(
                                               std::chrono::duration<double>(opt.hangupAfter)));
+        if (!line.isOpen())
+            wake = std::min(wake, backAt);
         int timeout = -1;
         if (opt.burst && listened && out.empty())
             timeout = 0;

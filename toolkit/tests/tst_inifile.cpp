@@ -48,6 +48,37 @@ private slots:
         QCOMPARE(QFileInfo(programSettingsPath()).fileName(), QString("settings qv-274cp.ini"));
     }
 
+    // An installed program's folder cannot be written: the file goes to the config folder.
+    void placeOfTheSettingsFile_data()
+    {
+        QTest::addColumn<QString>("programFolder");
+        QTest::addColumn<bool>("beside");
+        QTest::newRow("writable folder: beside the program") << "writable" << true;
+        QTest::newRow("read-only folder: the config folder") << "readOnly" << false;
+        QTest::newRow("missing folder: the config folder") << "missing" << false;
+        QTest::newRow("a file, not a folder: the config folder") << "file" << false;
+    }
+    void placeOfTheSettingsFile()
+    {
+        QFETCH(QString, programFolder);
+        QFETCH(bool, beside);
+        QTemporaryDir dir;
+        const QString program = dir.filePath("bin");
+        const QString config = dir.filePath("config/qv274");
+        if (programFolder == "file")
+            writeBytes(program, "not a folder");
+        else if (programFolder != "missing")
+            QVERIFY(QDir(dir.path()).mkdir("bin"));
+        if (programFolder == "readOnly") {
+            QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner));
+            if (QFileInfo(program).isWritable())
+                QSKIP("the super-user can write into a read-only folder");
+        }
+        QCOMPARE(settingsPathFor(program, config), settingsFilePath(beside ? program : config));
+        if (programFolder == "writable")
+            QCOMPARE(entries(program), QStringList()); // trying the folder leaves nothing in it
+    }
+
     void integerForms_data()
     {
         QTest::addColumn<QByteArray>("text");
