@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -40,13 +41,15 @@ void BM_LcdPaint(benchmark::State &state)
 }
 BENCHMARK(BM_LcdPaint)->Arg(int(Lcd::TCellShape::stSquare))->Arg(int(Lcd::TCellShape::stRound));
 
-// Both in one loop, alternating, so that the ratio holds on a noisy machine.
+// Both in one loop, alternating, so that the ratio holds on a noisy machine: the mean over
+// every run, and the ratio of the fastest runs, which a busy neighbour cannot inflate.
 void BM_PaintToFillRatio(benchmark::State &state)
 {
     const Lcd::Props p = mainLcd();
     QImage img(601, 65, QImage::Format_RGB32);
     using Clock = std::chrono::steady_clock;
     Clock::duration fill{}, paint{};
+    Clock::duration fastestFill = Clock::duration::max(), fastestPaint = Clock::duration::max();
     QRgb c = 0xFF00FFFF;
     for (auto _ : state) {
         for (int i = 0; i < 100; ++i) {
@@ -59,13 +62,29 @@ void BM_PaintToFillRatio(benchmark::State &state)
             const auto t2 = Clock::now();
             fill += t1 - t0;
             paint += t2 - t1;
+            fastestFill = std::min(fastestFill, t1 - t0);
+            fastestPaint = std::min(fastestPaint, t2 - t1);
         }
     }
     state.counters["fill_ns"] = double(std::chrono::nanoseconds(fill).count()) / (100.0 * state.iterations());
     state.counters["paint_ns"] = double(std::chrono::nanoseconds(paint).count()) / (100.0 * state.iterations());
     state.counters["paint/fill"] = double(paint.count()) / double(fill.count());
+    state.counters["fastest_paint/fill"] = double(fastestPaint.count()) / double(fastestFill.count());
 }
 BENCHMARK(BM_PaintToFillRatio);
+
+// The held LCD: a lowered lime frame around a silver board, the bevels drawn.
+void BM_HeldLcdPaint(benchmark::State &state)
+{
+    Lcd::Props p = LcdLook::held(LcdLook::Held::LoweredLime);
+    p.text = "F  10.000000 MHz";
+    QImage img(601, 65, QImage::Format_RGB32);
+    for (auto _ : state) {
+        Lcd::render(img, p, Lcd::layout(p, img.size()));
+        benchmark::DoNotOptimize(img.constBits());
+    }
+}
+BENCHMARK(BM_HeldLcdPaint);
 
 } // namespace
 

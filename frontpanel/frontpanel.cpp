@@ -2,9 +2,14 @@
 
 #include "colour.h"
 #include "cp1251.h"
+#include "displaylabel.h"
 #include "errorbox.h"
+#include "exchangeindicator.h"
 #include "failuretext.h"
+#include "framepacer.h"
 #include "glyphs.h"
+#include "leftrecordings.h"
+#include "portnotice.h"
 #include "skins.h"
 #include "tlcdline.h"
 
@@ -12,8 +17,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGuiApplication>
-#include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -79,20 +82,20 @@ void FrontPanel::build(QWidget *client, const FrontPanelLook &look)
         baudRate->addItem(QString::number(rate));
     baudRate->hide();
 
-    exchangeIndicator = new QProgressBar(client);
+    exchangeIndicator = new ExchangeIndicator(client);
     exchangeIndicator->setObjectName("sProgressBar1");
     exchangeIndicator->setRange(0, 10);
     exchangeIndicator->setValue(0);
-    exchangeIndicator->setTextVisible(false);
     exchangeIndicator->setToolTip("Индикатор обмена данными");
     exchangeIndicator->setGeometry(632, 66, 111, 17);
 
     // The display area, stacked: live label, held label, live LCD, held LCD (last on top).
     if (look.labels) {
         auto label = [&](const char *name) {
-            auto *l = new QLabel(client);
+            auto *l = new DisplayLabel(client);
             l->setObjectName(name);
             l->setGeometry(16, 8, 601, 76);
+            l->setFixedSize(l->size()); // a new text then asks no layout of the window
             // Top-aligned: the 11 pixels the LCD leaves uncovered below it stay clear.
             l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
             l->setFont(displayFont());
@@ -135,6 +138,7 @@ void FrontPanel::build(QWidget *client, const FrontPanelLook &look)
     copyLineButton = tool("sSpeedButton2", "Копировать строку в буфер", Glyphs::twoPages(), 671, false);
     copyNumberButton = tool("sSpeedButton3", "Копировать в буфер только числовое значение",
                             Glyphs::twoPagesNumber(), 711, false);
+    new PortNoticeLine(m_controller, client, liveLcd, keyButtons.first());
 }
 
 void FrontPanel::bind()
@@ -156,7 +160,7 @@ void FrontPanel::bind()
 
     connect(c, &PanelController::stateChanged, this, &FrontPanel::applyState);
     connect(c, &PanelController::liveTextChanged, this, &FrontPanel::showLiveText);
-    connect(c, &PanelController::indicatorChanged, exchangeIndicator, &QProgressBar::setValue);
+    connect(c, &PanelController::indicatorChanged, exchangeIndicator, &ExchangeIndicator::setValue);
     connect(c, &PanelController::portsChanged, this, &FrontPanel::fillPorts);
     connect(c, &PanelController::failed, this,
             [this](const Failure &f) { ErrorBox::show(failureText(f), m_window); });
@@ -165,6 +169,8 @@ void FrontPanel::bind()
 void FrontPanel::start()
 {
     m_controller.start();
+    if (recordButton) // only a program that records can have left a recording behind
+        LeftRecordings::offerAtStart(m_controller, m_window);
     baudRate->setCurrentIndex(m_controller.baudRateIndex());
     if (portChooser->count() > 0)
         portChooser->setCurrentIndex(0);
@@ -213,6 +219,15 @@ void FrontPanel::showLiveText()
 
 void FrontPanel::fillPorts(const QStringList &names)
 {
+    // The same list again (the usual answer, once a second) would change nothing but cost a
+    // repaint of the chooser.
+    if (portChooser->count() == names.size()) {
+        bool same = true;
+        for (int i = 0; same && i < names.size(); ++i)
+            same = portChooser->itemText(i) == names[i];
+        if (same)
+            return;
+    }
     // Replacing the list keeps whatever the user picked or typed.
     const QString text = portChooser->currentText();
     const QSignalBlocker block(portChooser);
@@ -234,7 +249,7 @@ void FrontPanel::copyNumber()
 }
 
 FrontPanelWindow::FrontPanelWindow(QWidget *parent, Qt::WindowFlags flags)
-    : QWidget(parent, flags), m_controller(new PanelController(this))
+    : QWidget(parent, flags), m_controller(new PanelController(this)), m_pacer(new FramePacer(this))
 {
     m_controller->setProcessControl([this] { restartProgram(); }, [this] { exitNow(); });
 }

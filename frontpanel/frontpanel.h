@@ -1,5 +1,7 @@
 #pragma once
 
+#include "displaylabel.h"
+#include "exchangeindicator.h"
 #include "lcdlook.h"
 #include "panelcontroller.h"
 
@@ -11,10 +13,9 @@
 
 #include <array>
 
+class FramePacer;
 class QAbstractButton;
 class QComboBox;
-class QLabel;
-class QProgressBar;
 class QPushButton;
 class QToolButton;
 class TLCDLine;
@@ -58,9 +59,9 @@ public:
     QPushButton *closeButton = nullptr;
     QComboBox *portChooser = nullptr;
     QComboBox *baudRate = nullptr;
-    QProgressBar *exchangeIndicator = nullptr;
-    QLabel *liveLabel = nullptr;        // none in the compact program
-    QLabel *heldLabel = nullptr;
+    ExchangeIndicator *exchangeIndicator = nullptr;
+    DisplayLabel *liveLabel = nullptr;  // none in the compact program
+    DisplayLabel *heldLabel = nullptr;
     TLCDLine *liveLcd = nullptr;
     TLCDLine *heldLcd = nullptr;
     QList<QPushButton *> keyButtons;
@@ -94,6 +95,8 @@ public:
     const PanelController &controller() const { return *m_controller; }
     SerialLink &link() { return m_controller->link(); }
     FrontPanel &frontPanel() { return *m_frontPanel; }
+    // Paints the window at most once per display frame.
+    FramePacer &framePacer() { return *m_pacer; }
     const FrontPanel &frontPanel() const { return *m_frontPanel; }
 
 public slots:
@@ -111,5 +114,6 @@ protected:
 
 private:
     PanelController *m_controller;
+    FramePacer *m_pacer;
     FrontPanel *m_frontPanel = nullptr;
 };

@@ -1,5 +1,8 @@
 #include "statuspanel.h"
 
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
 
 StatusPanel::StatusPanel(int width, QWidget *parent) : QWidget(parent)
@@ -16,16 +19,92 @@ void StatusPanel::setText(const QString &text)
     update();
 }
 
+void StatusPanel::changeEvent(QEvent *e)
+{
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) {
+        font_ = QRawFont();
+        glyphs_.clear();
+        kerning_.clear();
+    }
+    if (e->type() == QEvent::PaletteChange || e->type() == QEvent::StyleChange)
+        box_ = QPixmap();
+    QWidget::changeEvent(e);
+}
+
 void StatusPanel::paintEvent(QPaintEvent *)
 {
+    // The sunken box is the same at every tick: drawn once, then copied.
+    const qreal ratio = devicePixelRatioF();
+    if (box_.size() != size() * ratio) {
+        box_ = QPixmap(size() * ratio);
+        box_.setDevicePixelRatio(ratio);
+        QPainter b(&box_);
+        b.fillRect(rect(), palette().window());
+        b.setPen(palette().color(QPalette::Mid));
+        b.drawLine(0, 0, width() - 1, 0);
+        b.drawLine(0, 0, 0, height() - 1);
+        b.setPen(palette().color(QPalette::Light));
+        b.drawLine(width() - 1, 1, width() - 1, height() - 1);
+        b.drawLine(1, height() - 1, width() - 1, height() - 1);
+    }
     QPainter p(this);
-    p.fillRect(rect(), palette().window());
-    p.setPen(palette().color(QPalette::Mid));
-    p.drawLine(0, 0, width() - 1, 0);
-    p.drawLine(0, 0, 0, height() - 1);
-    p.setPen(palette().color(QPalette::Light));
-    p.drawLine(width() - 1, 1, width() - 1, height() - 1);
-    p.drawLine(1, height() - 1, width() - 1, height() - 1);
+    p.drawPixmap(0, 0, box_);
     p.setPen(palette().color(QPalette::WindowText));
-    p.drawText(rect().adjusted(3, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, text_);
+    const QRect box = rect().adjusted(3, 0, -2, 0);
+    if (!drawGlyphs(p, box))
+        p.drawText(box, Qt::AlignVCenter | Qt::AlignLeft, text_);
+}
+
+bool StatusPanel::drawGlyphs(QPainter &p, const QRect &box)
+{
+    if (!font_.isValid())
+        font_ = QRawFont::fromFont(font());
+    if (!font_.isValid())
+        return false;
+    const QFontMetricsF metrics(font());
+    QList<quint32> indexes;
+    QList<QPointF> positions;
+    indexes.reserve(text_.size());
+    positions.reserve(text_.size());
+    qreal x = 0;
+    QChar previous;
+    for (const QChar c : text_) {
+        auto it = glyphs_.constFind(c.unicode());
+        if (it == glyphs_.cend()) {
+            Glyph g;
+            const QList<quint32> found = font_.glyphIndexesForString(QString(c));
+            if (c.unicode() >= 0x20 && !c.isSurrogate() && found.size() == 1 && found[0] != 0) {
+                g.index = found[0];
+                g.advance = metrics.horizontalAdvance(c);
+            }
+            it = glyphs_.insert(c.unicode(), g);
+        }
+        if (it->index == 0)
+            return false;
+        if (!previous.isNull() && font().kerning()) {
+            // The pair's own spacing, as shaping the two would give it; looked up once.
+            const quint32 pair = quint32(previous.unicode()) << 16 | c.unicode();
+            auto k = kerning_.constFind(pair);
+            if (k == kerning_.cend())
+                k = kerning_.insert(pair, metrics.horizontalAdvance(QString(previous) + c)
+                                              - glyphs_.value(previous.unicode()).advance - it->advance);
+            x += *k;
+        }
+        indexes.append(it->index);
+        positions.append(QPointF(x, 0));
+        x += it->advance;
+        previous = c;
+    }
+    QGlyphRun run;
+    run.setRawFont(font_);
+    run.setGlyphIndexes(indexes);
+    run.setPositions(positions);
+    // Where drawing the text would put its one line: the line's box centred in box, and
+    // nothing outside box.
+    const qreal lineHeight = font_.ascent() + font_.descent();
+    p.save();
+    p.setClipRect(box, Qt::IntersectClip);
+    p.drawGlyphRun(QPointF(box.left(), box.top() + (box.height() - lineHeight) / 2 + font_.ascent()), run);
+    p.restore();
+    return true;
 }

@@ -5,8 +5,11 @@
 #include <QtTest>
 
 #include <climits>
+#include <vector>
 
 using namespace Lcd;
+
+Q_DECLARE_METATYPE(Lcd::Props)
 
 namespace {
 const QRgb kFace = qRgb(236, 233, 216);
@@ -35,6 +38,78 @@ bool lit(const QByteArray &text, int r, int j)
 }
 
 QRgb px(const QImage &img, int x, int y) { return img.pixel(x, y) | 0xFF000000u; }
+
+// The paint steps one by one, as the drawing layer does them and with nothing skipped: frame,
+// board, each bevel ring pixel by pixel, then every dot in its own colour. The renderer's
+// shortcuts (copied rows, stamped positions, clipped columns) must give the same pixels.
+QImage plainPainter(const Props &p, const Layout &l, QSize size)
+{
+    QImage img(size, QImage::Format_RGB32);
+    const int W = size.width(), H = size.height(), F = l.F, S = l.S, pitch = l.S + l.P;
+    auto set = [&](qint64 x, qint64 y, QRgb c) {
+        if (x >= 0 && x < W && y >= 0 && y < H)
+            img.setPixel(int(x), int(y), c);
+    };
+    auto fill = [&](qint64 left, qint64 top, qint64 right, qint64 bottom, QRgb c) {
+        for (qint64 y = top; y < bottom; ++y)
+            for (qint64 x = left; x < right; ++x)
+                set(x, y, c);
+    };
+    const QRgb board = resolveColour(p.boardColor);
+    fill(0, 0, W, H, resolveColour(p.frameColor));
+    fill(F, F, W - F, H - F, board);
+    qint64 penX = 0, penY = 0;
+    auto lineTo = [&](qint64 x, qint64 y, QRgb c) {
+        while (penX != x || penY != y) {
+            set(penX, penY, c);
+            penX += (x > penX) - (x < penX);
+            penY += (y > penY) - (y < penY);
+        }
+    };
+    auto ring = [&](int x1, int y1, int x2, int y2, QRgb first, QRgb second) {
+        penX = x2, penY = y1;
+        lineTo(x1, y1, first);
+        lineTo(x1, y2, first);
+        penX = x2, penY = y1;
+        lineTo(x2, y2, second);
+        lineTo(x1 - 1, y2, second);
+    };
+    const BevelColours c = bevelColours(p);
+    const bool twice = p.frameHeight == TFrameHeight::Double;
+    if (p.frameStyle == TFrameStyle::Raised || p.frameStyle == TFrameStyle::Relief) {
+        ring(0, 0, W - 1, H - 1, c.highlight, c.darkShadow);
+        if (twice)
+            ring(1, 1, W - 2, H - 2, c.light, c.shadow);
+    }
+    if (p.frameStyle == TFrameStyle::Lowered || p.frameStyle == TFrameStyle::Relief) {
+        ring(F, F, W - F - 1, H - F - 1, c.shadow, c.highlight);
+        if (twice)
+            ring(F + 1, F + 1, W - F - 2, H - F - 2, c.darkShadow, c.light);
+    }
+    const double radius = S / 2.0;
+    auto dot = [&](int r, qint64 j, QRgb colour) {
+        const qint64 left = F + l.h + qint64(pitch) * j, top = F + l.v + qint64(pitch) * r;
+        for (int dy = 0; dy < S; ++dy)
+            for (int dx = 0; dx < S; ++dx) {
+                const double ex = dx + 0.5 - radius, ey = dy + 0.5 - radius;
+                if (p.cellShape == TCellShape::stSquare || ex * ex + ey * ey <= radius * radius + 1e-9)
+                    set(left + dx, top + dy, colour);
+            }
+    };
+    for (int r = 0; r < 7; ++r)
+        for (qint64 j = 0; j < l.columns; ++j)
+            dot(r, j, resolveColour(p.cellColorOff));
+    for (qint64 i = 0; i < p.text.size() && 6 * i < l.columns; ++i)
+        for (int r = 0; r < 7; ++r)
+            for (int k = 0; k < 5; ++k)
+                if ((LcdChar::row(std::uint8_t(p.text[i]), r) >> (4 - k)) & 1 && 6 * i + k < l.columns)
+                    dot(r, 6 * i + k, resolveColour(p.cellColorOn));
+    if (p.charSpace)
+        for (int r = 0; r < 7; ++r)
+            for (qint64 j = 5; j < l.columns; j += 6)
+                dot(r, j, board);
+    return img;
+}
 } // namespace
 
 class TstLcdRender : public QObject
@@ -85,6 +160,100 @@ private slots:
             }
         }
         QVERIFY(litCount > 0);
+    }
+
+    // Every pixel as the plain painter gives it, across the shortcuts' edges: all positions
+    // stamped, positions touching the bevels or cut by the edge (drawn dot by dot), dots over
+    // the frame band, adjacent dot bands, round dots, large cells.
+    void sameAsPlainPainter_data()
+    {
+        QTest::addColumn<Props>("props");
+        QTest::addColumn<QSize>("size");
+        const QByteArray line("F  10.000000 MHz");
+        auto with = [](Props p, auto change) {
+            change(p);
+            return p;
+        };
+        QTest::newRow("live LCD") << mainLcd(line, clAqua, clAqua, clBlack) << QSize(601, 65);
+        Props held = LcdLook::held(LcdLook::Held::LoweredLime);
+        held.text = "\xC2\xF0\xE5\xEC\xFF 1\xF1 \xC5\xB8\x80z~!";
+        QTest::newRow("held LCD, lowered") << held << QSize(601, 65);
+        QTest::newRow("round dots") << with(mainLcd(line, clAqua, clGreen, clBlack), [](Props &p) {
+            p.cellShape = TCellShape::stRound;
+        }) << QSize(601, 65);
+        QTest::newRow("gaps hidden, round") << with(mainLcd(line, clBlack, clGreen, clLime), [](Props &p) {
+            p.charSpace = true;
+            p.cellShape = TCellShape::stRound;
+        }) << QSize(601, 65);
+        QTest::newRow("as constructed") << with(Props(), [&](Props &p) { p.text = "8.8:"; }) << QSize(156, 76);
+        QTest::newRow("single bevels, raised") << with(Props(), [&](Props &p) {
+            p.text = "-1,5";
+            p.frameStyle = TFrameStyle::Raised;
+            p.frameHeight = TFrameHeight::Single;
+        }) << QSize(156, 76);
+        QTest::newRow("dots against the sunken rings") << with(mainLcd(line, clBlack, clGreen, clLime), [](Props &p) {
+            p.frameSize = 2;
+        }) << QSize(577, 45);
+        // No space and no margin: the first and last dot columns lie on the ring's columns.
+        QTest::newRow("round dots on the sunken ring") << with(mainLcd(line, clBlack, clGreen, clLime), [](Props &p) {
+            p.cellSpace = 0;
+            p.frameSize = 2;
+            p.frameStyle = TFrameStyle::Lowered;
+            p.frameHeight = TFrameHeight::Single;
+            p.cellShape = TCellShape::stRound;
+        }) << QSize(479, 40);
+        // Margins 1 and 2 (centring rounds down): the first dot column lies on the inner ring.
+        QTest::newRow("round dots on the inner sunken ring") << with(mainLcd(line, clBlack, clGreen, clLime), [](Props &p) {
+            p.frameSize = 2;
+            p.frameStyle = TFrameStyle::Lowered;
+            p.cellShape = TCellShape::stRound;
+        }) << QSize(576, 47);
+        QTest::newRow("dots over the frame band") << with(mainLcd(line, clBlack, clGreen, clLime), [](Props &p) {
+            p.frameSize = 8;
+        }) << QSize(560, 40);
+        QTest::newRow("cut at the left and right") << mainLcd(line, clBlack, clGreen, clLime) << QSize(590, 65);
+        QTest::newRow("adjacent bands, no space") << with(mainLcd(line, clBlack, clGreen, clLime), [](Props &p) {
+            p.cellSpace = 0;
+        }) << QSize(601, 65);
+        QTest::newRow("one-pixel dots") << with(mainLcd(line, clBlack, clGreen, clLime), [](Props &p) {
+            p.cellSize = 1;
+            p.frameStyle = TFrameStyle::None;
+        }) << QSize(120, 20);
+        QTest::newRow("large round cells") << with(mainLcd("Ж9", clBlack, clGreen, clLime), [](Props &p) {
+            p.cellSize = 11;
+            p.cellSpace = 3;
+            p.cellShape = TCellShape::stRound;
+        }) << QSize(200, 120);
+        QTest::newRow("text longer than the line") << mainLcd("0123456789ABCDEFGHIJ", clBlack, clGreen, clLime)
+                                                   << QSize(601, 65);
+        QTest::newRow("sized to its text") << with(mainLcd("1.5", clBlack, clGreen, clLime), [](Props &p) {
+            p.autoSize = true;
+        }) << QSize(601, 65);
+    }
+    void sameAsPlainPainter()
+    {
+        QFETCH(Props, props);
+        QFETCH(QSize, size);
+        const Layout l = layout(props, size);
+        // Twice: the second paint reuses what the first one kept.
+        for (int pass = 0; pass < 2; ++pass)
+            QCOMPARE(paint(props, size), plainPainter(props, l, l.size));
+    }
+
+    // Rows that do not lie back to back (an image with room after each row): the renderer
+    // copies row by row and touches nothing between the rows.
+    void rowsWithRoomBetween()
+    {
+        const Props p = mainLcd("F  10.000000 MHz", clAqua, clGreen, clBlack);
+        const int W = 601, H = 65, stride = W + 7;
+        const QRgb guard = 0x12345678;
+        std::vector<QRgb> buffer(std::size_t(stride) * H, guard);
+        QImage img(reinterpret_cast<uchar *>(buffer.data()), W, H, stride * 4, QImage::Format_RGB32);
+        render(img, p, layout(p, QSize(W, H)));
+        QCOMPARE(img.copy(), paint(p, QSize(W, H)));
+        for (int y = 0; y < H; ++y)
+            for (int x = W; x < stride; ++x)
+                QCOMPARE(buffer[std::size_t(y) * stride + std::size_t(x)], guard);
     }
 
     void defaultControl()

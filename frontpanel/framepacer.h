@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+
+class QWidget;
+
+// Paints a window at most once per frame. Every control that changes asks Qt for a paint of
+// its window (update()), and Qt paints at the next turn of the event loop: lines arriving a
+// few milliseconds apart would paint the window for every line. The pacer lets the first
+// paint after a quiet frame through at once, so a lone line shows without delay, and gathers
+// whatever asks within a frame into one paint at the frame's end. The controls keep their new
+// state at once; only the painting waits.
+class FramePacer : public QObject
+{
+    Q_OBJECT
+public:
+    // Every second frame of a 60 Hz screen: smooth for a display the counter changes a few
+    // times a second, and half the cost of painting every frame while lines stream in.
+    static constexpr std::chrono::nanoseconds kFrame{1'000'000'000 / 30};
+
+    explicit FramePacer(QWidget *window);
+
+    // The shortest time from one paint of the window to the next.
+    void setFrameInterval(std::chrono::nanoseconds interval);
+    std::chrono::nanoseconds frameInterval() const { return m_frame; }
+    // A paint waits for the end of the frame.
+    bool waiting() const { return m_due.isActive(); }
+    // Nothing waits, and a paint asked for now would happen at once.
+    bool idle() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void paintNow();
+
+    QWidget *m_window;
+    std::chrono::nanoseconds m_frame = kFrame;
+    QElapsedTimer m_lastPaint; // when the latest paint of the window began
+    QTimer m_due;              // the end of the frame, while a paint waits for it
+};
