@@ -1,9 +1,9 @@
 #include "fonts.h"
 #include "mainwindow.h"
 
+#include "russian.h"
+
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QTranslator>
 
 int main(int argc, char *argv[])
 {
@@ -12,10 +12,7 @@ int main(int argc, char *argv[])
     // appended to every window caption.
     QApplication::setApplicationName("panel");
     Fonts::installSubstitutions();
-    // A Russian program: Qt's own dialogs, buttons and the system's reasons in Russian too.
-    QTranslator qtRussian;
-    if (qtRussian.load(QLocale(QLocale::Russian), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtRussian);
+    installQtRussian();
     TForm1 window;
     window.show();
     return app.exec();
