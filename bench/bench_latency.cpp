@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QPushButton>
 
+#include "qtbenchmain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -55,13 +57,4 @@ BENCHMARK(BM_LineToLcdLatency)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return runWidgetBenchmarks(argc, argv); }

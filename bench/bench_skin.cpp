@@ -1,13 +1,14 @@
 // Switching the skin while panel receives a line every 9.4 ms: the time to apply a skin to
 // the main window and the settings window, beside one full repaint of the main window, in
 // one run. Run headless:  QT_QPA_PLATFORM=offscreen build-rel/bench/bench_skin
-#include "fonts.h"
 #include "mainwindow.h"
 #include "settingswindow.h"
 #include "skins.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
+
+#include "qtbenchmain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,14 +57,4 @@ BENCHMARK(BM_RepaintMainWindow)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Fonts::installSubstitutions();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return runWidgetBenchmarks(argc, argv); }
