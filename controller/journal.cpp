@@ -1,21 +1,20 @@
 #include "journal.h"
 
+#include "platform.h"
+
+#include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QStandardPaths>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cstring>
 
 namespace {
+
+using namespace controllerplatform;
 
 const QByteArray kHeader = "QV-274 journal 1 ";
 const QString kSuffix = QStringLiteral(".journal");
@@ -29,34 +28,16 @@ QSet<QString> &ownJournals()
     return names;
 }
 
-QString systemReason() { return qt_error_string(errno); }
-
-bool writeAll(int fd, const char *data, qsizetype size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(size));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= n;
-    }
-    return true;
-}
-
 // Holds the file for this program alone, or fails at once if another program holds it.
-int openLocked(const QString &path)
+FileHandle openLocked(const QString &path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_APPEND | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    struct stat st{};
+    const FileHandle fd = openForAppend(path);
+    if (fd == kNoFile)
+        return kNoFile;
     // A journal another program removed while this one waited is no journal any more.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0 || st.st_nlink == 0) {
-        ::close(fd);
-        return -1;
+    if (!lockExclusively(fd) || isRemoved(fd)) {
+        closeFile(fd);
+        return kNoFile;
     }
     return fd;
 }
@@ -91,20 +72,19 @@ std::unique_ptr<RecordJournal> RecordJournal::create(const QString &folder, cons
 {
     static std::atomic<int> serial{0};
     if (!QDir().mkpath(folder)) {
-        *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(folder), qt_error_string(EACCES));
+        *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(folder), accessDeniedText());
         return nullptr;
     }
     const QString base = QDir(folder).filePath(QStringLiteral("recording-%1-%2-%3")
-                                                   .arg(::getpid())
+                                                   .arg(QCoreApplication::applicationPid())
                                                    .arg(start.toMSecsSinceEpoch())
                                                    .arg(serial++));
     const QString incomplete = base + kNewSuffix;
-    const QByteArray incompleteName = QFile::encodeName(incomplete);
     // Made under a name no one offers, locked, and only then given its real name: a program
     // starting at this moment never sees it unlocked.
-    const int fd = ::open(incompleteName.constData(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(incomplete), systemReason());
+    const FileHandle fd = createNewFile(incomplete);
+    if (fd == kNoFile) {
+        *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(incomplete), lastErrorText());
         return nullptr;
     }
     std::unique_ptr<RecordJournal> journal(new RecordJournal);
@@ -112,19 +92,15 @@ std::unique_ptr<RecordJournal> RecordJournal::create(const QString &folder, cons
     journal->m_path = incomplete;
     journal->m_started = start;
     const QByteArray header = kHeader + start.toString(Qt::ISODateWithMs).toLatin1() + "\r\n";
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !writeAll(fd, header.constData(), header.size())
-        || ::fdatasync(fd) != 0 || ::rename(incompleteName.constData(), QFile::encodeName(base + kSuffix).constData()) != 0) {
-        *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(incomplete), systemReason());
+    if (!lockExclusively(fd) || !appendAll(fd, header.constData(), header.size()) || !syncData(fd)
+        || !renameFile(incomplete, base + kSuffix)) {
+        *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(incomplete), lastErrorText());
         journal->remove();
         return nullptr;
     }
     journal->m_path = base + kSuffix;
     ownJournals().insert(journal->m_path);
-    // The new name itself must survive a power loss.
-    if (const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    syncFolder(folder); // the new name itself must survive a power loss
     return journal;
 }
 
@@ -137,8 +113,8 @@ std::vector<std::unique_ptr<RecordJournal>> RecordJournal::takeLeftBehind(const 
         const QString path = file.absoluteFilePath();
         if (ownJournals().contains(path))
             continue;
-        const int fd = openLocked(path);
-        if (fd < 0)
+        const FileHandle fd = openLocked(path);
+        if (fd == kNoFile)
             continue; // a running program holds it
         std::unique_ptr<RecordJournal> journal(new RecordJournal);
         journal->m_fd = fd;
@@ -155,19 +131,15 @@ std::vector<std::unique_ptr<RecordJournal>> RecordJournal::takeLeftBehind(const 
     return left;
 }
 
-RecordJournal::~RecordJournal()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
+RecordJournal::~RecordJournal() { closeFile(m_fd); }
 
 bool RecordJournal::append(const QByteArray &recordLines, QString *error)
 {
     // A record written but not synced would survive a crash of the program but not a
     // power loss; a sync a record costs little at the counter's rate (bench_record).
-    if (m_fd < 0 || !writeAll(m_fd, recordLines.constData(), recordLines.size()) || ::fdatasync(m_fd) != 0) {
+    if (m_fd == kNoFile || !appendAll(m_fd, recordLines.constData(), recordLines.size()) || !syncData(m_fd)) {
         *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(m_path),
-                                             m_fd < 0 ? qt_error_string(EBADF) : systemReason());
+                                             m_fd == kNoFile ? notOpenText() : lastErrorText());
         return false;
     }
     return true;
@@ -177,39 +149,28 @@ void RecordJournal::remove()
 {
     // Removed while still locked: a program that opened it meanwhile finds it gone.
     if (!m_path.isEmpty())
-        ::unlink(QFile::encodeName(m_path).constData());
+        removeFile(m_path);
     ownJournals().remove(m_path);
     release();
 }
 
 void RecordJournal::release()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
+    closeFile(m_fd);
+    m_fd = kNoFile;
 }
 
 bool RecordJournal::reacquire()
 {
-    if (m_fd >= 0)
+    if (m_fd != kNoFile)
         return true;
     m_fd = openLocked(m_path);
-    return m_fd >= 0;
+    return m_fd != kNoFile;
 }
 
 bool RecordJournal::readBack()
 {
-    QByteArray text;
-    char buffer[65536];
-    for (off_t at = 0;;) {
-        const ssize_t n = ::pread(m_fd, buffer, sizeof buffer, at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        text.append(buffer, n);
-        at += n;
-    }
+    const QByteArray text = readWhole(m_fd);
     const qsizetype headerEnd = text.indexOf("\r\n");
     if (!text.startsWith(kHeader) || headerEnd < 0)
         return false;
@@ -228,8 +189,7 @@ bool RecordJournal::readBack()
         at = end + 2;
     }
     m_records = text.mid(headerEnd + 2, at - headerEnd - 2);
-    struct stat st{};
-    if (::fstat(m_fd, &st) == 0)
-        m_lastWritten = QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec).addMSecs(st.st_mtim.tv_nsec / 1'000'000);
+    if (const QDateTime written = controllerplatform::lastWritten(m_fd); written.isValid())
+        m_lastWritten = written;
     return true;
 }

@@ -12,7 +12,7 @@
 // then the record lines exactly as the record file will (each ended by CR LF), so what is
 // recovered is byte for byte what the normal end of the recording would have written.
 //
-// Each journal is locked (flock) by the program that holds it, for as long as it holds it,
+// Each journal is locked by the program that holds it, for as long as it holds it,
 // so two programs running at once never mix their records and never take each other's: a
 // journal is left behind exactly when no running program holds it any more.
 class RecordJournal
@@ -54,7 +54,7 @@ private:
     RecordJournal() = default;
     bool readBack();
 
-    int m_fd = -1;
+    qintptr m_fd = -1; // a controllerplatform::FileHandle
     QString m_path;
     QDateTime m_started;
     QByteArray m_records;

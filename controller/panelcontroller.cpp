@@ -233,7 +233,7 @@ void PanelController::lookForLostPort()
         m_returnPoll->stop();
         return;
     }
-    if (!QFileInfo::exists(SerialLink::systemLocation(m_lostPort)))
+    if (!SerialLink::portExists(m_lostPort))
         return;
     m_link->setPortName(m_lostPort);
     m_link->setBaudRateIndex(m_baudRateIndex);

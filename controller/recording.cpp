@@ -1,10 +1,9 @@
 #include "recording.h"
 
+#include "platform.h"
+
 #include <QFileInfo>
 #include <QSaveFile>
-
-#include <cerrno>
-#include <unistd.h>
 
 QString clockText(const QTime &t)
 {
@@ -85,8 +84,8 @@ std::optional<RecordFileError> writeRecordFile(const QString &path, const QByteA
         }
         done += n;
     }
-    if (::fsync(file.handle()) != 0) { // a disk that fills late says so here
-        const QString reason = qt_error_string(errno);
+    if (!controllerplatform::syncData(file)) { // a disk that fills late says so here
+        const QString reason = controllerplatform::lastErrorText();
         file.cancelWriting();
         return RecordFileError{Kind::CannotCreate, reason};
     }

@@ -1,24 +1,14 @@
 #include "seriallink.h"
 
+#include "platform.h"
 #include "portlist.h"
 
 #include <QDeadlineTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QSerialPort>
 #include <QSerialPortInfo>
 
 #include <atomic>
-
-#include <cerrno>
-#include <dirent.h>
-#include <fcntl.h>
-#include <grp.h>
 #include <mutex>
-#include <sys/file.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -37,66 +27,6 @@ constexpr qint64 kWriteMsPerChar = 100;
 constexpr qint64 kWriteMsConstant = 1000;
 
 std::atomic<bool> g_portListFault{false};
-
-// A device without modem lines (a pseudo-terminal, some USB bridges) refuses DTR and RTS;
-// the link works without them.
-bool modemLinesMissing(int err) { return err == ENOTTY || err == EINVAL || err == ENOTSUP; }
-
-// Whether the user may not read and write the device for want of rights. The effective
-// ids decide, as they do for open(); root always may.
-bool lacksRights(const QByteArray &path)
-{
-    return ::faccessat(AT_FDCWD, path.constData(), R_OK | W_OK, AT_EACCESS) != 0
-           && (errno == EACCES || errno == EPERM);
-}
-
-// The group that owns the device: the group a user joins to be allowed to open it.
-QString deviceGroup(const QByteArray &path)
-{
-    struct stat st{};
-    if (::stat(path.constData(), &st) != 0 || st.st_gid == 0)
-        return {};
-    std::array<char, 4096> buffer{};
-    group entry{};
-    group *found = nullptr;
-    if (::getgrgid_r(st.st_gid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
-        return {};
-    return QString::fromLocal8Bit(found->gr_name);
-}
-
-// Whether something that exists at the path is not a device at all (a file, a folder, a
-// FIFO, a socket): no serial port can be there.
-bool existsButNoDevice(const QByteArray &path)
-{
-    struct stat st{};
-    return ::stat(path.constData(), &st) == 0 && !S_ISCHR(st.st_mode);
-}
-
-// Whether a character device is a terminal. Asked only after QSerialPort found it refuses
-// terminal settings, so opening it here disturbs no serial line.
-bool isTerminalDevice(const QByteArray &path)
-{
-    const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return true; // cannot tell: keep the general message
-    const bool terminal = ::isatty(fd) != 0;
-    ::close(fd);
-    return terminal;
-}
-
-// The names under /sys/class/tty, in directory order; empty where there is no such folder.
-QByteArray ttyDeviceKey()
-{
-    QByteArray key;
-    if (DIR *dir = ::opendir("/sys/class/tty")) {
-        while (const dirent *entry = ::readdir(dir)) {
-            key += entry->d_name;
-            key += '\n';
-        }
-        ::closedir(dir);
-    }
-    return key;
-}
 
 } // namespace
 
@@ -123,8 +53,10 @@ SerialLink::SerialLink(QObject *parent) : QObject(parent) {}
 
 QString SerialLink::systemLocation(const QString &name)
 {
-    return name.startsWith(QLatin1Char('/')) ? name : QStringLiteral("/dev/") + name;
+    return linkplatform::portLocation(name);
 }
+
+bool SerialLink::portExists(const QString &name) { return linkplatform::portExists(systemLocation(name)); }
 
 SerialLink::~SerialLink()
 {
@@ -172,9 +104,9 @@ void SerialLink::open()
         throw LinkError(kSetupComm);
     if (m_portName.trimmed().isEmpty())
         throw LinkError(kMissing);
-    const QByteArray device = QFile::encodeName(systemLocation(m_portName));
+    const QString device = systemLocation(m_portName);
     // A file, a FIFO or a folder would open and then fail on the line settings.
-    if (existsButNoDevice(device))
+    if (linkplatform::existsButNoDevice(device))
         throw LinkError(LinkFailure::NotTerminal, m_portName);
 
     auto *port = new QSerialPort(m_portName, this);
@@ -186,26 +118,26 @@ void SerialLink::open()
         delete port;
         // Checked apart from the error: QSerialPort takes its lock file before the device,
         // so a missing port can come back as a permission error while someone else tries it.
-        if (error == QSerialPort::DeviceNotFoundError || !QFileInfo::exists(QFile::decodeName(device)))
+        if (error == QSerialPort::DeviceNotFoundError || !linkplatform::portExists(device))
             throw LinkError(kMissing);
         // QSerialPort says "permission" both for a device the user may not open and for one
         // that another program holds (its lock file, or its exclusive mode); only the
         // device's rights tell the two apart.
         if (error == QSerialPort::PermissionError) {
-            if (lacksRights(device))
-                throw LinkError(LinkFailure::PortDenied, deviceGroup(device));
+            if (linkplatform::lacksRights(device))
+                throw LinkError(LinkFailure::PortDenied, linkplatform::deviceGroup(device));
             throw LinkError(kBusy);
         }
         if (error == QSerialPort::UnsupportedOperationError) {
-            if (!isTerminalDevice(device)) // /dev/null and the like
+            if (!linkplatform::isTerminalDevice(device)) // /dev/null and the like
                 throw LinkError(LinkFailure::NotTerminal, m_portName);
             throw LinkError(kSetCommState); // the device opened but refused the line speed
         }
         throw LinkError(kSetupComm);
     }
-    // TIOCEXCL does not stop root, and the lock file is named after the path, so a second
-    // name for the same device (a symlink) would get through; an flock on the device does not.
-    if (::flock(port->handle(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    // QSerialPort's own exclusion is by path and does not stop root everywhere: another name
+    // for the same device would get through.
+    if (!linkplatform::claimExclusively(*port)) {
         port->close();
         delete port;
         throw LinkError(kBusy);
@@ -246,9 +178,7 @@ void SerialLink::applyLineSettings()
     if (!ok)
         throw LinkError(kSetCommState);
     m_port->setReadBufferSize(kReadBufferSize);
-
-    int lines = TIOCM_DTR | TIOCM_RTS;
-    ::ioctl(m_port->handle(), TIOCMBIS, &lines); // refused by devices without modem lines
+    linkplatform::raiseModemLines(*m_port);
 }
 
 void SerialLink::close()
@@ -263,8 +193,7 @@ void SerialLink::close()
 
     LinkFailure failure = LinkFailure::None;
     if (m_port) {
-        int lines = TIOCM_DTR | TIOCM_RTS;
-        if (::ioctl(m_port->handle(), TIOCMBIC, &lines) != 0 && !modemLinesMissing(errno))
+        if (!linkplatform::lowerModemLines(*m_port))
             failure = kEscapeCommFunction;
         if (!m_port->clear(QSerialPort::AllDirections) && failure == LinkFailure::None)
             failure = kPurgeComm;
@@ -413,13 +342,13 @@ QStringList SerialLink::portNames()
     if (g_portListFault.exchange(false))
         throw LinkError(kPortListFailed);
     // Enumerating asks every tty device in turn (about 12 ms of CPU here, once a second).
-    // The answer can change only when the set of tty devices does (an adapter plugged in or
-    // pulled), so a listing of the kernel's tty directory decides whether to ask again.
+    // The answer can change only when the set of serial devices does (an adapter plugged in
+    // or pulled), so a cheap key of that set decides whether to ask again.
     static std::mutex mutex;
     static QByteArray cachedKey;
     static QStringList cachedNames;
     const std::lock_guard lock(mutex);
-    const QByteArray key = ttyDeviceKey();
+    const QByteArray key = linkplatform::serialDeviceKey();
     if (!key.isEmpty() && key == cachedKey)
         return cachedNames;
     QStringList names;

@@ -80,8 +80,11 @@ public:
 
     // The machine's serial ports, sorted as text without regard to case.
     static QStringList portNames();
-    // Where the device of a port name lives: a path as it is, a bare name under /dev.
+    // Where the device of a port name lives: a path as it is, a bare name where the system
+    // keeps its serial devices (/dev, \\.\ on Windows).
     static QString systemLocation(const QString &name);
+    // Whether the port's device is there now (a pulled adapter's is not).
+    static bool portExists(const QString &name);
 
     // Consumed by the next operation of that kind. Fault::PortList is taken by the next
     // portNames() call, which has no object; injectPortListFault() does the same.

@@ -4,6 +4,7 @@
 
 #include "displayfeed.h"
 #include "format.h"
+#include "platform.h"
 #include "recording.h"
 #include "series.h"
 #include "seriallink.h"
@@ -12,48 +13,15 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
-#include <QSocketNotifier>
 #include <QTime>
 #include <QTimer>
 
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <memory>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
 constexpr int kHousekeepingMs = 500; // progress line, disk sync, waiting for a lost port
-
-int g_signalPipe[2] = {-1, -1};
-
-void onSignal(int)
-{
-    const char c = 1;
-    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &c, 1);
-}
-
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    const char *p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        left -= n;
-    }
-    return true;
-}
 
 class Logger
 {
@@ -62,7 +30,7 @@ public:
     {
         QString port;
         QString outName; // for messages
-        int fd = STDOUT_FILENO;
+        toolsplatform::Handle out = toolsplatform::standardOutput();
         std::optional<qint64> count;
         std::optional<double> seconds;
         bool progress = false;
@@ -82,17 +50,10 @@ public:
         QObject::connect(&m_link, &SerialLink::rxChar, &m_context, [this](qint64 n) { receive(n); });
         QObject::connect(&m_link, &SerialLink::feedStopped, &m_context, [this] { lost(); });
 
-        if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-            Cli::error(QStringLiteral("cannot watch for signals: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        if (!toolsplatform::watchStopRequests(&m_context, [this] { finish(Cli::kOk); })) {
+            Cli::error(QStringLiteral("cannot watch for signals: %1").arg(toolsplatform::lastErrorText()));
             return Cli::kFailed;
         }
-        QSocketNotifier stopSignals(g_signalPipe[0], QSocketNotifier::Read);
-        QObject::connect(&stopSignals, &QSocketNotifier::activated, &m_context, [this] { finish(Cli::kOk); });
-        struct sigaction sa{};
-        sa.sa_handler = onSignal;
-        ::sigaction(SIGINT, &sa, nullptr);
-        ::sigaction(SIGTERM, &sa, nullptr);
-        std::signal(SIGPIPE, SIG_IGN); // a closed pipe is a write error, reported as such
 
         QTimer housekeeping;
         QObject::connect(&housekeeping, &QTimer::timeout, &m_context, [this] { tick(); });
@@ -117,7 +78,7 @@ public:
         if (m_o.progress)
             std::fputs("\r\033[K", stderr);
         if (m_status == Cli::kOk)
-            ::fdatasync(m_o.fd);
+            toolsplatform::syncData(m_o.out);
         std::fprintf(stderr, "qv274: %lld records\n", static_cast<long long>(m_records));
         try {
             m_link.close();
@@ -148,8 +109,8 @@ private:
     {
         const QByteArray text = recordLine(m_records, clockText(QTime::currentTime()), numericPart(line));
         // One write per record: a kill between records never leaves half of one.
-        if (!writeAll(m_o.fd, text)) {
-            Cli::error(QStringLiteral("cannot write %1: %2").arg(m_o.outName, QString::fromLocal8Bit(std::strerror(errno))));
+        if (!toolsplatform::writeAll(m_o.out, text)) {
+            Cli::error(QStringLiteral("cannot write %1: %2").arg(m_o.outName, toolsplatform::lastErrorText()));
             finish(Cli::kFailed);
             return;
         }
@@ -174,7 +135,7 @@ private:
 
     void lookForPort()
     {
-        if (!QFileInfo::exists(SerialLink::systemLocation(m_o.port)))
+        if (!SerialLink::portExists(m_o.port))
             return;
         try {
             m_link.open();
@@ -193,7 +154,7 @@ private:
             lookForPort();
         // At most half a second of records would be lost to a power failure.
         if (m_unsynced) {
-            ::fdatasync(m_o.fd);
+            toolsplatform::syncData(m_o.out);
             m_unsynced = false;
         }
         if (m_o.progress)
@@ -285,20 +246,20 @@ int log(const QStringList &args)
         }
     }
     o.outName = QStringLiteral("standard output");
-    int fd = -1;
+    toolsplatform::Handle file = toolsplatform::kNoHandle;
     if (parser.isSet("out")) {
         o.outName = parser.value("out");
-        fd = ::open(QFile::encodeName(o.outName).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            error(QStringLiteral("cannot open %1: %2").arg(o.outName, QString::fromLocal8Bit(std::strerror(errno))));
+        file = toolsplatform::openForAppend(o.outName);
+        if (file == toolsplatform::kNoHandle) {
+            error(QStringLiteral("cannot open %1: %2").arg(o.outName, toolsplatform::lastErrorText()));
             return kFailed;
         }
-        o.fd = fd;
+        o.out = file;
     }
-    o.progress = ::isatty(STDERR_FILENO);
+    o.progress = toolsplatform::stderrIsTerminal();
     const int result = Logger(o).run();
-    if (fd >= 0 && ::close(fd) != 0 && result == kOk) {
-        error(QStringLiteral("cannot write %1: %2").arg(o.outName, QString::fromLocal8Bit(std::strerror(errno))));
+    if (file != toolsplatform::kNoHandle && !toolsplatform::closeFile(file) && result == kOk) {
+        error(QStringLiteral("cannot write %1: %2").arg(o.outName, toolsplatform::lastErrorText()));
         return kFailed;
     }
     return result;

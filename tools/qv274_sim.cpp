@@ -6,13 +6,15 @@
 // there. Keys received are logged on stderr as "KEY M". Ends cleanly on SIGTERM or SIGINT.
 // SIGUSR1 pulls the cable now (as --hangup-after does when its time comes); with --reconnect
 // the counter comes back after --away milliseconds, the link pointing at its new end.
+// Windows has no pseudo-terminals: there the counter takes one end of a null-modem pair
+// (--port COMn) and the panel opens the other; Ctrl+C ends it and Ctrl+Break pulls the cable.
+
+#include "platform.h"
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,27 +24,16 @@
 #include <string>
 #include <string_view>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-volatile std::sig_atomic_t g_stop = 0;
-volatile std::sig_atomic_t g_hangup = 0;
-
-void onSignal(int) { g_stop = 1; }
-void onHangupSignal(int) { g_hangup = 1; }
-
 struct Options
 {
     int intervalMs = 200;
     std::string link;
+    std::string port; // Windows: the counter's end of a null-modem pair
     bool split = false, multi = false, shortLines = false, garbage = false, noCrlf = false,
          burst = false, reconnect = false, numbered = false;
     double hangupAfter = -1;
@@ -55,7 +46,7 @@ struct Options
 void usage(std::FILE *to)
 {
     std::fprintf(to,
-                 "usage: qv274-sim [--interval MS] [--link PATH] [--seed N] [--split] [--multi]\n"
+                 "usage: qv274-sim [--interval MS] [--link PATH | --port COMn] [--seed N] [--split] [--multi]\n"
                  "                 [--short] [--garbage] [--no-crlf] [--burst]\n"
                  "                 [--hangup-after SECONDS] [--reconnect [--away MS]] [--numbered]\n"
                  "                 [--white HZ] [--walk HZ] [--drift HZ_PER_S] [--nominal HZ]\n"
@@ -65,10 +56,12 @@ void usage(std::FILE *to)
                  "  --drift HZ_PER_S  linear drift per second of reading time (--interval apart)\n"
                  "  --nominal HZ      the frequency they sit on (default 10 MHz)\n"
                  "pulling the cable:\n"
-                 "  SIGUSR1           hang up now (again and again with --reconnect)\n"
+                 "  SIGUSR1           hang up now (again and again with --reconnect; Ctrl+Break on Windows)\n"
                  "  --away MS         how long the counter stays away before it comes back\n"
                  "  --numbered        lines \"Cccc Nnnnnnnnnnn\": the connection (one more at each\n"
-                 "                    return) and the line's number since the start\n");
+                 "                    return) and the line's number since the start\n"
+                 "Windows:\n"
+                 "  --port COMn       the counter's end of a null-modem pair; a panel opens the other end\n");
 }
 
 // The counter's display is 8-bit Windows-1251; the texts here are written in UTF-8.
@@ -283,57 +276,42 @@ private:
     int m_messageLines = 0;
 };
 
-// The counter's end of the line: the master of a pseudo-terminal whose slave the panel opens.
+// The counter's end of the line: the master of a pseudo-terminal whose slave the panel opens
+// (on Windows, one end of a null-modem pair).
 class Line
 {
 public:
-    bool isOpen() const { return m_master >= 0; }
+    explicit Line(std::string port) : m_port(std::move(port)) {}
+    bool isOpen() const { return m_line != toolsplatform::kNoHandle; }
     bool open()
     {
-        termios raw{};
-        ::cfmakeraw(&raw);
-        ::cfsetspeed(&raw, B19200);
-        raw.c_cflag |= CLOCAL | CREAD;
-        int slave = -1;
-        char name[256] = {};
-        if (::openpty(&m_master, &slave, name, &raw, nullptr) != 0)
-            return false;
-        // Not kept open: with no slave open the master reports a hang-up, which tells us
-        // whether a panel is listening.
-        ::close(slave);
-        ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
-        m_path = name;
-        return true;
+        m_line = toolsplatform::openCounterLine(m_port, &m_path, &m_error);
+        return isOpen();
     }
     void close()
     {
-        if (m_master >= 0)
-            ::close(m_master);
-        m_master = -1;
+        toolsplatform::closeCounterLine(m_line);
+        m_line = toolsplatform::kNoHandle;
     }
-    int fd() const { return m_master; }
+    toolsplatform::Handle handle() const { return m_line; }
     const std::string &path() const { return m_path; }
+    const std::string &error() const { return m_error; }
 
     // Whether a panel has the port open now.
-    bool listened() const
-    {
-        if (m_master < 0)
-            return false;
-        pollfd p{m_master, POLLOUT, 0};
-        return ::poll(&p, 1, 0) >= 0 && !(p.revents & POLLHUP);
-    }
+    bool listened() const { return isOpen() && toolsplatform::panelListening(m_line); }
 
 private:
-    int m_master = -1;
+    std::string m_port;
+    toolsplatform::Handle m_line = toolsplatform::kNoHandle;
     std::string m_path;
+    std::string m_error;
 };
 
 bool relink(const std::string &link, const std::string &target)
 {
-    const std::string tmp = link + ".new";
-    ::unlink(tmp.c_str());
-    if (::symlink(target.c_str(), tmp.c_str()) != 0 || ::rename(tmp.c_str(), link.c_str()) != 0) {
-        std::fprintf(stderr, "cannot link %s: %s\n", link.c_str(), std::strerror(errno));
+    std::string error;
+    if (!toolsplatform::pointLink(link, target, &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
         return false;
     }
     return true;
@@ -363,6 +341,8 @@ int main(int argc, char **argv)
             opt.intervalMs = std::max(1, std::atoi(argv[++i]));
         else if (a == "--link" && hasValue)
             opt.link = argv[++i];
+        else if (a == "--port" && hasValue)
+            opt.port = argv[++i];
         else if (a == "--seed" && hasValue)
             opt.seed = unsigned(std::strtoul(argv[++i], nullptr, 10));
         else if (a == "--white" && hasValue)
@@ -399,17 +379,11 @@ int main(int argc, char **argv)
         }
     }
 
-    struct sigaction sa{};
-    sa.sa_handler = onSignal; // no SA_RESTART: poll() must wake up
-    ::sigaction(SIGTERM, &sa, nullptr);
-    ::sigaction(SIGINT, &sa, nullptr);
-    struct sigaction hup{};
-    hup.sa_handler = onHangupSignal;
-    ::sigaction(SIGUSR1, &hup, nullptr);
+    toolsplatform::catchSimulatorSignals();
 
-    Line line;
+    Line line(opt.port);
     if (!line.open()) {
-        std::fprintf(stderr, "cannot open a pseudo-terminal: %s\n", std::strerror(errno));
+        std::fprintf(stderr, "%s\n", line.error().c_str());
         return 1;
     }
     if (!opt.link.empty() && !relink(opt.link, line.path()))
@@ -466,23 +440,23 @@ int main(int argc, char **argv)
         out.push_back({text.substr(cut), later});
     };
 
-    while (!g_stop) {
+    while (!toolsplatform::stopRequested()) {
         auto now = Clock::now();
         const bool timeToHangUp = opt.hangupAfter >= 0 && !hungUp
                                   && now - start >= std::chrono::duration<double>(opt.hangupAfter);
-        if ((timeToHangUp || g_hangup) && line.isOpen()) {
+        if ((timeToHangUp || toolsplatform::hangUpRequested()) && line.isOpen()) {
             hungUp = hungUp || timeToHangUp;
-            g_hangup = 0;
+            toolsplatform::clearHangUpRequest();
             std::fprintf(stderr, "HANGUP\n");
             line.close();
             out.clear();
             if (!opt.reconnect)
                 break;
             if (!opt.link.empty() && opt.awayMs > 0)
-                ::unlink(opt.link.c_str()); // pulled: the name is gone until the counter is back
+                toolsplatform::removeLink(opt.link); // pulled: the name is gone until the counter is back
             backAt = now + milliseconds(opt.awayMs);
         }
-        g_hangup = 0;
+        toolsplatform::clearHangUpRequest();
         if (!line.isOpen() && now >= backAt) {
             if (!line.open() || (!opt.link.empty() && !relink(opt.link, line.path())))
                 break;
@@ -509,7 +483,7 @@ int main(int argc, char **argv)
         // Write what is due.
         while (listened && !out.empty() && out.front().due <= now) {
             Piece &p = out.front();
-            const ssize_t n = ::write(line.fd(), p.bytes.data(), p.bytes.size());
+            const long long n = toolsplatform::writeToLine(line.handle(), p.bytes.data(), p.bytes.size());
             if (n < 0)
                 break; // full (or just closed): wait for room
             p.bytes.erase(0, size_t(n));
@@ -537,28 +511,23 @@ int main(int argc, char **argv)
         if (!listened)
             timeout = timeout < 0 ? 50 : std::min(timeout, 50); // look for a panel to appear
 
-        // A hung-up master is always ready, so it is left out while nobody listens.
-        pollfd p{listened ? line.fd() : -1, short(POLLIN | (blocked ? POLLOUT : 0)), 0};
-        if (::poll(&p, 1, timeout) < 0)
-            continue; // a signal
-        if (p.revents & POLLIN) {
-            char keys[64];
-            const ssize_t n = ::read(line.fd(), keys, sizeof keys);
-            for (ssize_t i = 0; i < n; ++i) {
-                const char k = keys[i];
-                if (k != 0 && std::strchr("MUDKAC", k)) {
-                    std::fprintf(stderr, "KEY %c\n", k);
-                    counter.key(k);
-                    nextTick = Clock::now(); // show the effect at once
-                } else {
-                    std::fprintf(stderr, "BYTE 0x%02x\n", static_cast<unsigned char>(k));
-                }
+        // Waits for keys, for room on a full line, or for the timeout (a signal cuts it short).
+        char keys[64];
+        const int n = toolsplatform::awaitKeys(line.handle(), listened, blocked, timeout, keys, int(sizeof keys));
+        for (int i = 0; i < n; ++i) {
+            const char k = keys[i];
+            if (k != 0 && std::strchr("MUDKAC", k)) {
+                std::fprintf(stderr, "KEY %c\n", k);
+                counter.key(k);
+                nextTick = Clock::now(); // show the effect at once
+            } else {
+                std::fprintf(stderr, "BYTE 0x%02x\n", static_cast<unsigned char>(k));
             }
         }
     }
 
     line.close();
     if (!opt.link.empty())
-        ::unlink(opt.link.c_str());
+        toolsplatform::removeLink(opt.link);
     return 0;
 }

@@ -1,0 +1,256 @@
+#include "platform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDevice>
+
+#ifdef Q_OS_WIN
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+
+namespace controllerplatform {
+
+namespace {
+
+HANDLE handleOf(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
+
+std::wstring nativePath(const QString &path) { return QDir::toNativeSeparators(path).toStdWString(); }
+
+// Others may open the file (to find it locked), and it can be renamed and removed while open,
+// as on Linux: the lock, not the sharing, keeps it to one program.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+FileHandle openShared(const QString &path, DWORD disposition)
+{
+    // No security attributes: the handle is not inherited, and the file takes the rights of
+    // the user's own data folder.
+    const HANDLE h = CreateFileW(nativePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
+                                 disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return reinterpret_cast<FileHandle>(h); // INVALID_HANDLE_VALUE is kNoFile
+}
+
+} // namespace
+
+FileHandle createNewFile(const QString &path) { return openShared(path, CREATE_NEW); }
+
+FileHandle openForAppend(const QString &path) { return openShared(path, OPEN_EXISTING); }
+
+void closeFile(FileHandle file)
+{
+    if (file != kNoFile)
+        CloseHandle(handleOf(file));
+}
+
+bool lockExclusively(FileHandle file)
+{
+    OVERLAPPED from{}; // the whole file, from its first byte to any length it grows to
+    return LockFileEx(handleOf(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD,
+                      &from)
+           != FALSE;
+}
+
+bool isRemoved(FileHandle file)
+{
+    FILE_STANDARD_INFO info{};
+    if (!GetFileInformationByHandleEx(handleOf(file), FileStandardInfo, &info, sizeof info))
+        return true;
+    // A removed file lingers, pending, until its last handle closes (or, where removal is
+    // immediate, has no name left).
+    return info.DeletePending || info.NumberOfLinks == 0;
+}
+
+bool appendAll(FileHandle file, const char *data, qsizetype size)
+{
+    while (size > 0) {
+        OVERLAPPED atEnd{}; // an offset of all ones writes at the end of the file
+        atEnd.Offset = MAXDWORD;
+        atEnd.OffsetHigh = MAXDWORD;
+        const DWORD chunk = DWORD(std::min<qsizetype>(size, 1 << 30));
+        DWORD written = 0;
+        if (!WriteFile(handleOf(file), data, chunk, &written, &atEnd))
+            return false;
+        if (written == 0) {
+            SetLastError(ERROR_WRITE_FAULT);
+            return false;
+        }
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+bool syncData(FileHandle file) { return FlushFileBuffers(handleOf(file)) != FALSE; }
+
+bool syncData(QFileDevice &file)
+{
+    // Qt hands out a C runtime descriptor for its own HANDLE.
+    const int fd = file.handle();
+    const HANDLE h = fd < 0 ? INVALID_HANDLE_VALUE : reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    if (h == INVALID_HANDLE_VALUE) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    return FlushFileBuffers(h) != FALSE;
+}
+
+QByteArray readWhole(FileHandle file)
+{
+    QByteArray text;
+    char buffer[65536];
+    for (quint64 at = 0;;) {
+        OVERLAPPED from{};
+        from.Offset = DWORD(at);
+        from.OffsetHigh = DWORD(at >> 32);
+        DWORD n = 0;
+        // Fails with ERROR_HANDLE_EOF at the end, or reads nothing.
+        if (!ReadFile(handleOf(file), buffer, sizeof buffer, &n, &from) || n == 0)
+            break;
+        text.append(buffer, n);
+        at += n;
+    }
+    return text;
+}
+
+QDateTime lastWritten(FileHandle file)
+{
+    FILETIME written{};
+    if (!GetFileTime(handleOf(file), nullptr, nullptr, &written))
+        return {};
+    // 100 ns steps since 1601-01-01 UTC.
+    constexpr qint64 kStepsTo1970 = 116444736000000000LL;
+    const qint64 steps = qint64((quint64(written.dwHighDateTime) << 32) | written.dwLowDateTime);
+    return QDateTime::fromMSecsSinceEpoch((steps - kStepsTo1970) / 10000);
+}
+
+bool renameFile(const QString &from, const QString &to)
+{
+    return MoveFileExW(nativePath(from).c_str(), nativePath(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+           != FALSE;
+}
+
+void syncFolder(const QString &)
+{
+    // Nothing to do: renames are written through (MOVEFILE_WRITE_THROUGH), and Windows
+    // offers no sync of a folder.
+}
+
+void removeFile(const QString &path) { DeleteFileW(nativePath(path).c_str()); }
+
+QString lastErrorText() { return qt_error_string(int(GetLastError())); }
+
+QString accessDeniedText() { return qt_error_string(ERROR_ACCESS_DENIED); }
+
+QString notOpenText() { return qt_error_string(ERROR_INVALID_HANDLE); }
+
+} // namespace controllerplatform
+
+#else // POSIX
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace controllerplatform {
+
+FileHandle createNewFile(const QString &path)
+{
+    return ::open(QFile::encodeName(path).constData(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+}
+
+FileHandle openForAppend(const QString &path)
+{
+    return ::open(QFile::encodeName(path).constData(), O_RDWR | O_APPEND | O_CLOEXEC);
+}
+
+void closeFile(FileHandle file)
+{
+    if (file >= 0)
+        ::close(int(file));
+}
+
+bool lockExclusively(FileHandle file) { return ::flock(int(file), LOCK_EX | LOCK_NB) == 0; }
+
+bool isRemoved(FileHandle file)
+{
+    struct stat st{};
+    return ::fstat(int(file), &st) != 0 || st.st_nlink == 0;
+}
+
+bool appendAll(FileHandle file, const char *data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(int(file), data, size_t(size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+bool syncData(FileHandle file) { return ::fdatasync(int(file)) == 0; }
+
+bool syncData(QFileDevice &file) { return ::fsync(file.handle()) == 0; }
+
+QByteArray readWhole(FileHandle file)
+{
+    QByteArray text;
+    char buffer[65536];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(int(file), buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        text.append(buffer, n);
+        at += n;
+    }
+    return text;
+}
+
+QDateTime lastWritten(FileHandle file)
+{
+    struct stat st{};
+    if (::fstat(int(file), &st) != 0)
+        return {};
+    return QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec).addMSecs(st.st_mtim.tv_nsec / 1'000'000);
+}
+
+bool renameFile(const QString &from, const QString &to)
+{
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+void syncFolder(const QString &folder)
+{
+    if (const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+void removeFile(const QString &path) { ::unlink(QFile::encodeName(path).constData()); }
+
+QString lastErrorText() { return qt_error_string(errno); }
+
+QString accessDeniedText() { return qt_error_string(EACCES); }
+
+QString notOpenText() { return qt_error_string(EBADF); }
+
+} // namespace controllerplatform
+
+#endif
