@@ -131,10 +131,10 @@ class PanelController : public QObject
 {
     Q_OBJECT
 public:
-    // The clock text refreshes 22 times a second: visibly running (at least 20 a second), yet
-    // idle on the CPU, each refresh being a paint. Records take the time afresh when they are
-    // added, to the millisecond.
-    static constexpr int kClockIntervalMs = 45;
+    // The clock text refreshes 20 times a second: visibly running, yet idle on the CPU, each
+    // refresh being a paint and a wake-up. A precise timer keeps to its grid, so the rate does
+    // not slip below 20. Records take the time afresh when they are added, to the millisecond.
+    static constexpr int kClockIntervalMs = 50;
     static inline const QString kDefaultRecordName = QStringLiteral("QV_274 LogFile");
     // How often a port that went away is looked for: a stat() of its device path.
     static constexpr int kReturnPollMs = 250;

@@ -9,7 +9,25 @@ QString clockText(const QTime &t)
 {
     if (!t.isValid())
         return QString();
-    return QStringLiteral("%1:%2:%3,%4").arg(t.hour()).arg(t.minute()).arg(t.second()).arg(t.msec());
+    // Written out by hand: the clock asks for this twenty times a second, and four arg()
+    // calls would make four strings each time.
+    char16_t buffer[16];
+    qsizetype n = 0;
+    const auto put = [&](int value) {
+        if (value >= 100)
+            buffer[n++] = char16_t(u'0' + value / 100);
+        if (value >= 10)
+            buffer[n++] = char16_t(u'0' + value / 10 % 10);
+        buffer[n++] = char16_t(u'0' + value % 10);
+    };
+    put(t.hour());
+    buffer[n++] = u':';
+    put(t.minute());
+    buffer[n++] = u':';
+    put(t.second());
+    buffer[n++] = u',';
+    put(t.msec());
+    return QString(reinterpret_cast<const QChar *>(buffer), n);
 }
 
 QByteArray recordValue(const QByteArray &numericPart)

@@ -160,6 +160,23 @@ Layout layout(const Props &p, QSize current)
     return l;
 }
 
+QRect positionRect(const Layout &lay, qint64 i)
+{
+    if (i < 0 || i >= lay.chars)
+        return {};
+    const qint64 pitch = lay.S + lay.P;
+    const qint64 left = lay.F + lay.h + pitch * 6 * i;
+    const qint64 width = std::min<qint64>(6, lay.columns - 6 * i) * pitch - lay.P;
+    const qint64 top = lay.F + lay.v;
+    const qint64 height = 7 * pitch - lay.P; // the dots' own extent (MH is one short without space)
+    // Clipped in 64 bits first: a far position of a huge control lies beyond int.
+    const qint64 x1 = std::max<qint64>(left, 0), x2 = std::min<qint64>(left + width, lay.size.width());
+    const qint64 y1 = std::max<qint64>(top, 0), y2 = std::min<qint64>(top + height, lay.size.height());
+    if (x1 >= x2 || y1 >= y2)
+        return {};
+    return QRect(int(x1), int(y1), int(x2 - x1), int(y2 - y1));
+}
+
 BevelColours bevelColours(const Props &p)
 {
     const QRgb base = resolveColour(p.frameColorStyle == TFrameColorStyle::stWindows ? clBtnFace

@@ -66,6 +66,11 @@ Layout layout(const Props &p, QSize current);
 // The size a control of the given size settles at (AutoSize and minimum size applied).
 inline QSize settledSize(const Props &p, QSize current) { return layout(p, current).size; }
 
+// The pixels that show text position i: its dots and the gap column after them, within a
+// control of lay.size. Empty when the position has no dots on the control. Only these pixels
+// change when the character at i does.
+QRect positionRect(const Layout &lay, qint64 i);
+
 struct BevelColours
 {
     QRgb highlight, light, shadow, darkShadow;

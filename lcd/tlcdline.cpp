@@ -1,6 +1,9 @@
 #include "tlcdline.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
+#include <QPaintEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -10,6 +13,30 @@ TLCDLine::TLCDLine(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     resize(156, 76);
+}
+
+void TLCDLine::setText(const QByteArray &v)
+{
+    if (v == p_.text)
+        return;
+    const QByteArray before = p_.text;
+    p_.text = v;
+    if (p_.autoSize)
+        requestFit();
+    // A reading usually changes in its last digits; the rest of the picture stays as it is
+    // on screen, and a smaller paint is a smaller picture to hand to the window system.
+    const Lcd::Layout lay = Lcd::layout(p_, size());
+    if (lay.size != size()) { // AutoSize with a new length: the whole control changes
+        update();
+        return;
+    }
+    QRect changed;
+    const qsizetype n = std::max(before.size(), v.size());
+    for (qsizetype i = 0; i < n && i < lay.chars; ++i)
+        if (i >= before.size() || i >= v.size() || before[i] != v[i])
+            changed |= Lcd::positionRect(lay, i);
+    if (!changed.isEmpty())
+        update(changed);
 }
 
 void TLCDLine::requestFit()

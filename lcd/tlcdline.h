@@ -56,7 +56,8 @@ public:
     void setBoardColor(TColor v) { change(p_.boardColor, v, false); }
     void setCellColorOn(TColor v) { change(p_.cellColorOn, v, false); }
     void setCellColorOff(TColor v) { change(p_.cellColorOff, v, false); }
-    void setText(const QByteArray &v) { change(p_.text, v, p_.autoSize); }
+    // Repaints only the positions whose character changed, unless the size changes too.
+    void setText(const QByteArray &v);
     void setCharSpace(bool v) { change(p_.charSpace, v, false); }
     void setAutoSize(bool v) { change(p_.autoSize, v, true); }
     void setFrameStyle(TFrameStyle v) { change(p_.frameStyle, v, false); }

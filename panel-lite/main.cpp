@@ -1,10 +1,12 @@
 #include "fonts.h"
 #include "litewindow.h"
+#include "windowsystem.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    prepareWindowSystem();
     QApplication app(argc, argv);
     // The application title (error boxes) comes from Identity; Qt's display name would be
     // appended to every window caption.

@@ -2,11 +2,13 @@
 #include "mainwindow.h"
 
 #include "russian.h"
+#include "windowsystem.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    prepareWindowSystem();
     QApplication app(argc, argv);
     // The application title (error boxes) comes from Identity; Qt's display name would be
     // appended to every window caption.

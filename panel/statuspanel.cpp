@@ -61,11 +61,9 @@ bool StatusPanel::drawGlyphs(QPainter &p, const QRect &box)
         font_ = QRawFont::fromFont(font());
     if (!font_.isValid())
         return false;
-    const QFontMetricsF metrics(font());
-    QList<quint32> indexes;
-    QList<QPointF> positions;
-    indexes.reserve(text_.size());
-    positions.reserve(text_.size());
+    // Kept between ticks so that a paint allocates nothing.
+    indexes_.resize(0);
+    positions_.resize(0);
     qreal x = 0;
     QChar previous;
     for (const QChar c : text_) {
@@ -75,7 +73,7 @@ bool StatusPanel::drawGlyphs(QPainter &p, const QRect &box)
             const QList<quint32> found = font_.glyphIndexesForString(QString(c));
             if (c.unicode() >= 0x20 && !c.isSurrogate() && found.size() == 1 && found[0] != 0) {
                 g.index = found[0];
-                g.advance = metrics.horizontalAdvance(c);
+                g.advance = QFontMetricsF(font()).horizontalAdvance(c);
             }
             it = glyphs_.insert(c.unicode(), g);
         }
@@ -86,19 +84,19 @@ bool StatusPanel::drawGlyphs(QPainter &p, const QRect &box)
             const quint32 pair = quint32(previous.unicode()) << 16 | c.unicode();
             auto k = kerning_.constFind(pair);
             if (k == kerning_.cend())
-                k = kerning_.insert(pair, metrics.horizontalAdvance(QString(previous) + c)
+                k = kerning_.insert(pair, QFontMetricsF(font()).horizontalAdvance(QString(previous) + c)
                                               - glyphs_.value(previous.unicode()).advance - it->advance);
             x += *k;
         }
-        indexes.append(it->index);
-        positions.append(QPointF(x, 0));
+        indexes_.append(it->index);
+        positions_.append(QPointF(x, 0));
         x += it->advance;
         previous = c;
     }
     QGlyphRun run;
     run.setRawFont(font_);
-    run.setGlyphIndexes(indexes);
-    run.setPositions(positions);
+    run.setGlyphIndexes(indexes_);
+    run.setPositions(positions_);
     // Where drawing the text would put its one line: the line's box centred in box, and
     // nothing outside box.
     const qreal lineHeight = font_.ascent() + font_.descent();

@@ -36,4 +36,6 @@ private:
     QRawFont font_; // the widget's font, once looked up
     QHash<char16_t, Glyph> glyphs_;
     QHash<quint32, qreal> kerning_; // by the pair's two characters
+    QList<quint32> indexes_;        // the glyph run of the last paint
+    QList<QPointF> positions_;
 };

@@ -39,6 +39,7 @@ private slots:
         QTest::newRow("trailing zeros kept") << QTime(14, 30, 0, 500) << "14:30:0,500";
         QTest::newRow("millisecond below ten") << QTime(14, 3, 9, 5) << "14:3:9,5";
         QTest::newRow("ten milliseconds") << QTime(12, 0, 0, 10) << "12:0:0,10";
+        QTest::newRow("zero inside the milliseconds") << QTime(8, 10, 20, 105) << "8:10:20,105";
         QTest::newRow("invalid time") << QTime() << "";
     }
     void clock()

@@ -240,6 +240,46 @@ private slots:
             QCOMPARE(paint(props, size), plainPainter(props, l, l.size));
     }
 
+    // A new character at one position changes pixels only inside that position's rectangle,
+    // the part of the control repainted for it.
+    void positionRectHoldsEveryChange_data() { sameAsPlainPainter_data(); }
+    void positionRectHoldsEveryChange()
+    {
+        QFETCH(Props, props);
+        QFETCH(QSize, size);
+        const Layout l = layout(props, size);
+        const QImage before = paint(props, size);
+        const QRect control(QPoint(0, 0), l.size);
+        for (qint64 i = 0; i < l.chars + 1; ++i) {
+            const QRect r = positionRect(l, i);
+            QVERIFY(control.contains(r) || r.isEmpty());
+            bool seen = false;
+            for (const char c : {'8', '#', 'W', ' ', '\xFF'}) {
+                Props changed = props;
+                if (changed.text.size() <= i)
+                    changed.text.append(QByteArray(i + 1 - changed.text.size(), ' '));
+                changed.text[i] = c;
+                if (changed.autoSize && changed.text.size() != props.text.size())
+                    continue; // a new length resizes the whole control
+                const QImage after = paint(changed, size);
+                QCOMPARE(after.size(), before.size());
+                for (int y = 0; y < after.height(); ++y)
+                    for (int x = 0; x < after.width(); ++x)
+                        if (after.pixel(x, y) != before.pixel(x, y)) {
+                            if (!r.contains(x, y))
+                                QFAIL(qPrintable(QString("position %1: (%2, %3) changed outside %4,%5 %6x%7")
+                                                     .arg(i).arg(x).arg(y).arg(r.x()).arg(r.y())
+                                                     .arg(r.width()).arg(r.height())));
+                            seen = true;
+                        }
+            }
+            if (i >= l.chars)
+                QVERIFY(r.isEmpty());
+            else if (!r.isEmpty())
+                QVERIFY2(seen, "a visible position shows no change of character");
+        }
+    }
+
     // Rows that do not lie back to back (an image with room after each row): the renderer
     // copies row by row and touches nothing between the rows.
     void rowsWithRoomBetween()

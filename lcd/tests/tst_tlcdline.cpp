@@ -10,11 +10,13 @@ class CountingLcd : public TLCDLine
 public:
     using TLCDLine::TLCDLine;
     int paints = 0;
+    QRegion painted; // what the paints since the last clear() covered
 
 protected:
     void paintEvent(QPaintEvent *e) override
     {
         ++paints;
+        painted |= e->region();
         TLCDLine::paintEvent(e);
     }
 };
@@ -119,6 +121,58 @@ private slots:
         const QImage shown = lcd->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(shown, Lcd::paint(lcd->props(), QSize(601, 65)));
         QCOMPARE(lcd->image(), shown);
+    }
+
+    // A new reading repaints only the positions whose character changed, and what the
+    // window shows afterwards is still the whole picture of the new text.
+    void newTextRepaintsOnlyChangedPositions_data()
+    {
+        QTest::addColumn<QByteArray>("from");
+        QTest::addColumn<QByteArray>("to");
+        QTest::addColumn<QList<int>>("positions");
+        QTest::addColumn<bool>("autoSize");
+        QTest::newRow("last digits") << QByteArray("F  10.000012 MHz") << QByteArray("F  10.000047 MHz")
+                                     << QList<int>{10, 11} << false;
+        QTest::newRow("first and last") << QByteArray("F  10.000012 MHz") << QByteArray("P  10.000012 MHx")
+                                        << QList<int>{0, 15} << false;
+        QTest::newRow("shorter: the rest goes blank") << QByteArray("F  10.000012 MHz") << QByteArray("F  10.0")
+                                                      << QList<int>{7, 15} << false;
+        QTest::newRow("longer") << QByteArray("MENU") << QByteArray("MENU 2") << QList<int>{4, 5} << false;
+        QTest::newRow("same length, sized to text") << QByteArray("1.25") << QByteArray("1.26")
+                                                    << QList<int>{3, 3} << true;
+    }
+    void newTextRepaintsOnlyChangedPositions()
+    {
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        QFETCH(QList<int>, positions); // first and last position that changed
+        QFETCH(bool, autoSize);
+        QWidget top;
+        top.resize(640, 90);
+        auto *lcd = new CountingLcd(&top);
+        lcd->setGeometry(16, 8, 601, 65);
+        lcd->setCellSize(5);
+        lcd->setFrameSize(0);
+        lcd->setAutoSize(autoSize);
+        lcd->setText(from);
+        top.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&top));
+        settle();
+        const int before = lcd->paints;
+        lcd->painted = QRegion();
+        lcd->setText(to);
+        QTRY_VERIFY(lcd->paints > before);
+        settle();
+
+        const Lcd::Layout l = Lcd::layout(lcd->props(), lcd->size());
+        const QRect expected = Lcd::positionRect(l, positions[0]) | Lcd::positionRect(l, positions[1]);
+        QCOMPARE(lcd->painted.boundingRect(), expected);
+        // The screen: the window system's copy of the window, not a fresh paint of it.
+        const QImage shown = top.screen()
+                                 ->grabWindow(top.winId(), lcd->x(), lcd->y(), lcd->width(), lcd->height())
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown, Lcd::paint(lcd->props(), lcd->size()));
     }
 
     // Size corrections happen before the paint: AutoSize follows the text, and a control below
