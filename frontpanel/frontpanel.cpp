@@ -210,24 +210,12 @@ void FrontPanel::showLiveText()
 {
     const PanelState &s = m_controller.state();
     liveLcd->setText(s.liveLcdText);
-    if (liveLabel) {
-        const QString text = Cp1251::toUnicode(s.liveLabelText);
-        if (liveLabel->text() != text)
-            liveLabel->setText(text);
-    }
+    if (liveLabel)
+        liveLabel->setText(Cp1251::toUnicode(s.liveLabelText)); // the same text costs nothing
 }
 
 void FrontPanel::fillPorts(const QStringList &names)
 {
-    // The same list again (the usual answer, once a second) would change nothing but cost a
-    // repaint of the chooser.
-    if (portChooser->count() == names.size()) {
-        bool same = true;
-        for (int i = 0; same && i < names.size(); ++i)
-            same = portChooser->itemText(i) == names[i];
-        if (same)
-            return;
-    }
     // Replacing the list keeps whatever the user picked or typed.
     const QString text = portChooser->currentText();
     const QSignalBlocker block(portChooser);

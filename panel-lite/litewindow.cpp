@@ -1,5 +1,6 @@
 #include "litewindow.h"
 
+#include "fonts.h"
 #include "identity.h"
 #include "skins.h"
 
@@ -40,9 +41,7 @@ LiteWindow::LiteWindow(QWidget *parent)
 {
     setObjectName("TForm1");
     setWindowTitle(Identity::kLiteCaption);
-    QFont font("MS Sans Serif");
-    font.setPixelSize(11);
-    setFont(font);
+    setFont(Fonts::interfaceFont());
     setFixedSize(kClientWidth, kClientHeight);
     // One skin for the whole run; nothing here changes it.
     (new TSkinManager(this))->reload();

@@ -6,7 +6,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QPushButton>
 #include <QSpinBox>
 
 TFontDialog::TFontDialog(const QFont &initial, int minPoints, int maxPoints, QWidget *parent)

@@ -2,6 +2,7 @@
 
 #include "aboutdialog.h"
 #include "appearance.h"
+#include "fonts.h"
 #include "glyphs.h"
 #include "identity.h"
 #include "inifile.h"
@@ -65,9 +66,7 @@ TForm1::TForm1(QWidget *parent, const QString &settingsPath)
       skins_(new TSkinManager(this))
 {
     setObjectName("TForm1");
-    QFont font("MS Sans Serif");
-    font.setPixelSize(11);
-    setFont(font);
+    setFont(Fonts::interfaceFont());
     // Qt paints every widget through a back buffer already: the window is double-buffered.
 
     auto *titleBar = new TitleBar(this);

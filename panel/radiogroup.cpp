@@ -15,19 +15,20 @@ TRadioGroup::TRadioGroup(const QString &title, const QStringList &items, int col
         group_->addButton(b, i);
         items_.append(b);
     }
+    // A button is checked only when it was not: each check is a change of selection.
     connect(group_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
-        if (checked && id != index_) {
-            index_ = id;
-            emit itemIndexChanged(index_);
-        }
+        if (checked)
+            emit itemIndexChanged(id);
     });
     layOut();
 }
 
+int TRadioGroup::itemIndex() const { return group_->checkedId(); }
+
 void TRadioGroup::setItemIndex(int index)
 {
     index = std::clamp(index, -1, count() - 1);
-    if (index == index_)
+    if (index == itemIndex())
         return;
     {
         const QSignalBlocker block(group_);
@@ -40,8 +41,7 @@ void TRadioGroup::setItemIndex(int index)
             group_->setExclusive(true);
         }
     }
-    index_ = index;
-    emit itemIndexChanged(index_);
+    emit itemIndexChanged(index);
 }
 
 void TRadioGroup::resizeEvent(QResizeEvent *e)

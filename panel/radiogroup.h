@@ -19,7 +19,7 @@ public:
     int count() const { return int(items_.size()); }
     QRadioButton *item(int index) const { return items_.at(index); }
 
-    int itemIndex() const { return index_; }
+    int itemIndex() const;
     // Clamped: an index above the last item selects the last, one below -1 selects none.
     // Reports a change only when the selection differs from the current one.
     void setItemIndex(int index);
@@ -37,5 +37,4 @@ private:
     QButtonGroup *group_;
     QList<QRadioButton *> items_;
     int columns_;
-    int index_ = -1;
 };

@@ -2,6 +2,7 @@
 
 #include "errorbox.h"
 #include "fontdialog.h"
+#include "fonts.h"
 #include "inifile.h"
 #include "lcdlook.h"
 #include "radiogroup.h"
@@ -59,9 +60,7 @@ TForm2::TForm2(const AppearanceTargets &targets, TSkinManager &skins, const QStr
     setObjectName("TForm2");
     setWindowTitle("Настройки внешнего вида");
     setModal(true);
-    QFont font("MS Sans Serif");
-    font.setPixelSize(11);
-    setFont(font);
+    setFont(Fonts::interfaceFont());
     setFixedSize(kClientWidth, kClientHeight);
     build();
 
@@ -165,11 +164,8 @@ void TForm2::build()
     fontPreview_->setGeometry(16, 64, 601, 65);
     fontPreview_->setAlignment(Qt::AlignCenter);
     fontPreview_->setFont(builtPreviewFont());
-    setTextColour(fontPreview_, fontColour_);
-    connect(mainFontColour, &TColorSelect::colorChanged, this, [this](TColor c) {
-        fontColour_ = c;
-        setTextColour(fontPreview_, c);
-    });
+    setFontColour(fontColour_);
+    connect(mainFontColour, &TColorSelect::colorChanged, this, &TForm2::setFontColour);
 
     saveButton_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton), "Сохранить", this);
     saveButton_->setObjectName("sBitBtn1");
@@ -255,6 +251,11 @@ void TForm2::chooseFont()
         return; // a cancelled dialog leaves the preview as it was
     dialogFont_ = *chosen;
     fontPreview_->setFont(inScreenPixels(*chosen));
+    setFontColour(colour);
+}
+
+void TForm2::setFontColour(TColor colour)
+{
     fontColour_ = colour;
     setTextColour(fontPreview_, colour);
 }

@@ -57,6 +57,8 @@ private:
     void skinChosen(int index);
     void chooseFont();
     void save();
+    // The font preview's colour, kept for the file.
+    void setFontColour(TColor colour);
     void cancel();
 
     AppearanceTargets targets_;

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <array>
+#include <optional>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -263,13 +264,10 @@ QString makeStyleSheet(const SkinRow &r)
 // Built once per skin on first use; a skin switch then costs only what Qt does with it.
 const Skin &skinAt(int index)
 {
-    static std::array<Skin, std::size(kSkins)> cache;
-    static std::array<bool, std::size(kSkins)> built{};
-    if (!built[index]) {
-        cache[index] = {makePalette(kSkins[index]), makeStyleSheet(kSkins[index])};
-        built[index] = true;
-    }
-    return cache[index];
+    static std::array<std::optional<Skin>, std::size(kSkins)> cache;
+    if (!cache[index])
+        cache[index] = Skin{makePalette(kSkins[index]), makeStyleSheet(kSkins[index])};
+    return *cache[index];
 }
 
 void applyStyleSheet(QApplication *app, const QString &sheet)

@@ -21,8 +21,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <memory>
-
 using namespace Appearance;
 
 Q_DECLARE_METATYPE(Appearance::LcdColours)
@@ -124,11 +122,7 @@ struct Looks
           fontPreview(textColour(p.fontPreview())), mainLabel(textColour(p.main.liveLabel))
     {
     }
-    bool operator==(const Looks &o) const
-    {
-        return livePreview == o.livePreview && heldPreview == o.heldPreview && mainLive == o.mainLive &&
-               mainHeld == o.mainHeld && fontPreview == o.fontPreview && mainLabel == o.mainLabel;
-    }
+    bool operator==(const Looks &) const = default;
 };
 
 char *toString(const Looks &l)
