@@ -139,8 +139,7 @@ void StatsWindow::build()
     m_fractionUnit->addItems({"ppm", "ppb"});
     connect(m_fractionUnit, &QComboBox::currentIndexChanged, this, [this](int i) {
         m_fraction = i == 1 ? FractionUnit::Ppb : FractionUnit::Ppm;
-        m_shownRevision = ~quint64(0);
-        refresh();
+        showReferenced();
     });
     reference->addWidget(m_fractionUnit);
     reference->addSpacing(16);
@@ -301,8 +300,15 @@ void StatsWindow::nominalEdited()
             m_nominal->clear(); // not a value: the mean is the reference again
     }
     m_model.setNominal(nominal);
-    m_shownRevision = ~quint64(0);
-    refresh();
+    showReferenced();
+}
+
+void StatsWindow::showReferenced()
+{
+    // Only the figures and the table are given against the reference; the readings and
+    // their Allan table stay as they are.
+    showFigures();
+    showAllan();
 }
 
 void StatsWindow::refresh()
@@ -451,12 +457,13 @@ void StatsWindow::showStrip()
 void StatsWindow::showAllan()
 {
     const std::optional<Summary> sum = m_model.summary();
-    const double ref = sum ? std::abs(sum->reference) : 0;
+    const double ref = sum ? sum->reference : 0;
     QVector<double> tau[3], dev[3];
     m_table->setRowCount(int(m_allan.points.size()));
     int row = 0;
-    for (const AllanPoint &p : m_allan.points) {
-        const double values[3] = {p.adev / ref, p.oadev / ref, p.mdev / ref};
+    for (const AllanPoint &point : m_allan.points) {
+        const AllanPoint p = fractionOf(point, ref);
+        const double values[3] = {p.adev, p.oadev, p.mdev};
         for (int k = 0; k < 3; ++k) {
             if (std::isfinite(values[k]) && values[k] > 0) {
                 tau[k].append(p.tau);

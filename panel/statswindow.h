@@ -62,6 +62,8 @@ private:
     void takeLine(const QByteArray &line);
     void nominalEdited();
     void showFigures();
+    // The figures and the table again, after the reference or the unit of fractions changed.
+    void showReferenced();
     void showStrip();
     void showAllan();
     void showSeriesChoice();

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <cmath>
 #include <span>
 #include <vector>
 
@@ -18,6 +19,17 @@ struct AllanPoint
     double mdev = 0;          // modified Allan deviation
     qint64 mdevTerms = 0;
 };
+
+// The point with its three deviations as fractions of reference (its magnitude), as both the
+// window and the command line give them.
+inline AllanPoint fractionOf(AllanPoint p, double reference)
+{
+    const double r = std::abs(reference);
+    p.adev /= r;
+    p.oadev /= r;
+    p.mdev /= r;
+    return p;
+}
 
 // Frequency readings laid on a regular grid of tau0, a missing reading marked NaN.
 struct ReadingGrid

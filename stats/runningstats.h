@@ -14,7 +14,6 @@ class RunningStats
 {
 public:
     void add(double time, double value);
-    void clear() { *this = RunningStats(); }
 
     qint64 count() const { return m_n; }
     double mean() const;

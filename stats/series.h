@@ -43,7 +43,6 @@ public:
     const SeriesStart &start() const { return m_start; }
     const RunningStats &running() const { return m_running; }
     qint64 size() const { return m_running.count(); }
-    bool isEmpty() const { return m_running.count() == 0; }
     std::span<const double> times() const { return m_times; }
     std::span<const double> values() const { return m_values; }
     std::optional<Summary> summary(std::optional<double> nominal = {}) const;

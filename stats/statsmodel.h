@@ -52,7 +52,6 @@ public:
     // The user's nominal value, in the shown series' displayed unit; none: the mean is the
     // reference.
     void setNominal(std::optional<double> displayed) { m_nominal = displayed; }
-    std::optional<double> nominal() const { return m_nominal; }
     std::optional<Summary> summary() const;
 
 private:

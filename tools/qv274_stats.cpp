@@ -91,10 +91,10 @@ void printSeries(QTextStream &out, const Series &s, int number, const Settings &
     out << "  Allan deviation, fraction of " << ref << ":\n";
     out << "  " << qSetFieldWidth(12) << "tau s" << "ADEV" << "OADEV" << "MDEV" << qSetFieldWidth(0)
         << "terms A/O/M\n";
-    const double r = std::abs(sum.reference);
-    for (const AllanPoint &p : t.points) {
-        out << "  " << qSetFieldWidth(12) << formatSeconds(p.tau) << formatSpread(p.adev / r)
-            << formatSpread(p.oadev / r) << formatSpread(p.mdev / r) << qSetFieldWidth(0)
+    for (const AllanPoint &point : t.points) {
+        const AllanPoint p = fractionOf(point, sum.reference);
+        out << "  " << qSetFieldWidth(12) << formatSeconds(p.tau) << formatSpread(p.adev)
+            << formatSpread(p.oadev) << formatSpread(p.mdev) << qSetFieldWidth(0)
             << p.adevTerms << "/" << p.oadevTerms << "/" << p.mdevTerms << "\n";
     }
 }
@@ -127,15 +127,15 @@ QJsonObject seriesJson(const Series &s, const Settings &set)
     o["missing"] = t.grid.missing;
     o["longestGap"] = t.grid.longestGap;
     QJsonArray allan;
-    const double r = std::abs(sum.reference);
-    for (const AllanPoint &p : t.points) {
+    for (const AllanPoint &point : t.points) {
+        const AllanPoint p = fractionOf(point, sum.reference);
         allan.append(QJsonObject{{"m", p.m},
                                  {"tau", p.tau},
-                                 {"adev", json(p.adev / r)},
+                                 {"adev", json(p.adev)},
                                  {"adevTerms", p.adevTerms},
-                                 {"oadev", json(p.oadev / r)},
+                                 {"oadev", json(p.oadev)},
                                  {"oadevTerms", p.oadevTerms},
-                                 {"mdev", json(p.mdev / r)},
+                                 {"mdev", json(p.mdev)},
                                  {"mdevTerms", p.mdevTerms}});
     }
     o["allan"] = allan;
