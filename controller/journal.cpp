@@ -60,6 +60,12 @@ bool isRecord(const QByteArray &line, int index)
            && isDigits(fields[2], ",");
 }
 
+// A failure as the user is told it: the file or folder, then the system's reason.
+QString failureText(const QString &path, const QString &reason)
+{
+    return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), reason);
+}
+
 } // namespace
 
 QString RecordJournal::defaultFolder()
@@ -72,7 +78,7 @@ std::unique_ptr<RecordJournal> RecordJournal::create(const QString &folder, cons
 {
     static std::atomic<int> serial{0};
     if (!QDir().mkpath(folder)) {
-        *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(folder), accessDeniedText());
+        *error = failureText(folder, accessDeniedText());
         return nullptr;
     }
     const QString base = QDir(folder).filePath(QStringLiteral("recording-%1-%2-%3")
@@ -84,7 +90,7 @@ std::unique_ptr<RecordJournal> RecordJournal::create(const QString &folder, cons
     // starting at this moment never sees it unlocked.
     const FileHandle fd = createNewFile(incomplete);
     if (fd == kNoFile) {
-        *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(incomplete), lastErrorText());
+        *error = failureText(incomplete, lastErrorText());
         return nullptr;
     }
     std::unique_ptr<RecordJournal> journal(new RecordJournal);
@@ -94,7 +100,7 @@ std::unique_ptr<RecordJournal> RecordJournal::create(const QString &folder, cons
     const QByteArray header = kHeader + start.toString(Qt::ISODateWithMs).toLatin1() + "\r\n";
     if (!lockExclusively(fd) || !appendAll(fd, header.constData(), header.size()) || !syncData(fd)
         || !renameFile(incomplete, base + kSuffix)) {
-        *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(incomplete), lastErrorText());
+        *error = failureText(incomplete, lastErrorText());
         journal->remove();
         return nullptr;
     }
@@ -138,8 +144,7 @@ bool RecordJournal::append(const QByteArray &recordLines, QString *error)
     // A record written but not synced would survive a crash of the program but not a
     // power loss; a sync a record costs little at the counter's rate (bench_record).
     if (m_fd == kNoFile || !appendAll(m_fd, recordLines.constData(), recordLines.size()) || !syncData(m_fd)) {
-        *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(m_path),
-                                             m_fd == kNoFile ? notOpenText() : lastErrorText());
+        *error = failureText(m_path, m_fd == kNoFile ? notOpenText() : lastErrorText());
         return false;
     }
     return true;
@@ -189,7 +194,7 @@ bool RecordJournal::readBack()
         at = end + 2;
     }
     m_records = text.mid(headerEnd + 2, at - headerEnd - 2);
-    if (const QDateTime written = controllerplatform::lastWritten(m_fd); written.isValid())
+    if (const QDateTime written = QFileInfo(m_path).lastModified(); written.isValid())
         m_lastWritten = written;
     return true;
 }

@@ -5,10 +5,8 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QFileInfo>
 #include <QProcess>
 #include <QTime>
-#include <QMetaMethod>
 #include <QTimer>
 
 #include <cstdlib>
@@ -217,11 +215,7 @@ void PanelController::portLost()
     // As if the user had pressed the close button, but without the self-restart: the
     // device is gone, so closing it cannot go right.
     closeSequence(false);
-    // A pseudo-terminal named by its own path never comes back: a new one under that
-    // number belongs to another program. A name that someone keeps pointing at the
-    // device (a symlink, such as the simulator's) is waited for like a real port.
-    const QString device = SerialLink::systemLocation(m_lostPort);
-    const bool awaited = !device.startsWith(QLatin1String("/dev/pts/")) || QFileInfo(device).isSymLink();
+    const bool awaited = SerialLink::portMayComeBack(m_lostPort);
     setNotice({PortNotice::Kind::Lost, m_lostPort, QDateTime::currentDateTime(), {}, awaited});
     if (awaited)
         m_returnPoll->start();
@@ -293,9 +287,8 @@ void PanelController::receive(qint64 count)
     // Recorded when its CR LF arrives: each line once, however the chunks cut it.
     if (m_state.recording && !event.completed.isEmpty())
         addRecords(event.completed);
-    if (isSignalConnected(QMetaMethod::fromSignal(&PanelController::lineCompleted)))
-        for (const QByteArray &line : event.completed)
-            emit lineCompleted(line);
+    for (const QByteArray &line : event.completed)
+        emit lineCompleted(line);
     if (m_state.hold)
         return;
     setIndicator(m_feed.stepCount());
@@ -326,25 +319,9 @@ void PanelController::setRecordCount(const QString &text)
     emit recordCountChanged(text);
 }
 
-// The local time of day for the clock. Asked of the time-zone rules, local time costs a look
-// at the zone file every time (25 times a second here); instead the offset from UTC is taken
-// afresh once a second, which follows a zone or daylight-saving change within that second.
-static QTime clockNow()
-{
-    static qint64 offsetMs = 0;
-    static qint64 offsetSecond = -1;
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (now / 1000 != offsetSecond) {
-        offsetSecond = now / 1000;
-        offsetMs = qint64(QDateTime::fromMSecsSinceEpoch(now).offsetFromUtc()) * 1000;
-    }
-    constexpr qint64 kDay = 86'400'000;
-    return QTime::fromMSecsSinceStartOfDay(int(((now + offsetMs) % kDay + kDay) % kDay));
-}
-
 void PanelController::clockTick()
 {
-    const QString text = ::clockText(clockNow());
+    const QString text = ::clockText(localTimeNow());
     if (text != m_clockText) {
         m_clockText = text;
         emit clockTextChanged(text);
@@ -422,7 +399,7 @@ void PanelController::addRecords(const QByteArrayList &lines)
 {
     // The time is taken now rather than from the last tick: the time the lines completed,
     // to the millisecond.
-    const QString clock = ::clockText(QTime::currentTime());
+    const QString clock = ::clockText(localTimeNow());
     const qsizetype before = m_records.fileContents().size();
     int n = 0;
     for (const QByteArray &line : lines)
@@ -437,13 +414,18 @@ void PanelController::journalFailed(const QString &reason)
 {
     // The recording goes on in memory as always; the user learns once that it is not safe
     // on disk. Shown on the next turn, never from inside the receive handling.
+    dropJournal();
+    QMetaObject::invokeMethod(
+        this, [this, reason] { emit failed({Failure::Kind::Journal, LinkFailure::None, reason}); },
+        Qt::QueuedConnection);
+}
+
+void PanelController::dropJournal()
+{
     if (m_journal) {
         m_journal->remove();
         m_journal.reset();
     }
-    QMetaObject::invokeMethod(
-        this, [this, reason] { emit failed({Failure::Kind::Journal, LinkFailure::None, reason}); },
-        Qt::QueuedConnection);
 }
 
 void PanelController::endRecording()
@@ -456,10 +438,7 @@ void PanelController::endRecording()
     // Written or given up by the user: the list, the count and the journal go.
     m_records.clear();
     setRecordCount({});
-    if (m_journal) {
-        m_journal->remove();
-        m_journal.reset();
-    }
+    dropJournal();
 }
 
 bool PanelController::saveRecords(const QByteArray &contents)

@@ -227,6 +227,8 @@ private:
     std::optional<QString> restart();
     bool saveRecords(const QByteArray &contents);
     void journalFailed(const QString &reason);
+    // The journal of the recording goes, file and all.
+    void dropJournal();
     void setLiveText(const QByteArray &text, const QByteArray &labelText);
     void setIndicator(int position);
     void setRecordCount(const QString &text);

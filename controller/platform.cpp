@@ -118,17 +118,6 @@ QByteArray readWhole(FileHandle file)
     return text;
 }
 
-QDateTime lastWritten(FileHandle file)
-{
-    FILETIME written{};
-    if (!GetFileTime(handleOf(file), nullptr, nullptr, &written))
-        return {};
-    // 100 ns steps since 1601-01-01 UTC.
-    constexpr qint64 kStepsTo1970 = 116444736000000000LL;
-    const qint64 steps = qint64((quint64(written.dwHighDateTime) << 32) | written.dwLowDateTime);
-    return QDateTime::fromMSecsSinceEpoch((steps - kStepsTo1970) / 10000);
-}
-
 bool renameFile(const QString &from, const QString &to)
 {
     return MoveFileExW(nativePath(from).c_str(), nativePath(to).c_str(),
@@ -220,14 +209,6 @@ QByteArray readWhole(FileHandle file)
         at += n;
     }
     return text;
-}
-
-QDateTime lastWritten(FileHandle file)
-{
-    struct stat st{};
-    if (::fstat(int(file), &st) != 0)
-        return {};
-    return QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec).addMSecs(st.st_mtim.tv_nsec / 1'000'000);
 }
 
 bool renameFile(const QString &from, const QString &to)

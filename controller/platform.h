@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QDateTime>
 #include <QString>
 #include <QtGlobal>
 
@@ -35,8 +34,6 @@ bool syncData(FileHandle file);
 bool syncData(QFileDevice &file);
 // The whole file, read from its start whatever was appended.
 QByteArray readWhole(FileHandle file);
-// When the file was last written; invalid if the system cannot tell.
-QDateTime lastWritten(FileHandle file);
 
 // Renames a file, even one that is open; what was at `to` is replaced.
 bool renameFile(const QString &from, const QString &to);

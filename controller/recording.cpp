@@ -2,6 +2,7 @@
 
 #include "platform.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -28,6 +29,22 @@ QString clockText(const QTime &t)
     buffer[n++] = u',';
     put(t.msec());
     return QString(reinterpret_cast<const QChar *>(buffer), n);
+}
+
+// The local time of day for the clock. Asked of the time-zone rules, local time costs a look
+// at the zone file every time (25 times a second here); instead the offset from UTC is taken
+// afresh once a second, which follows a zone or daylight-saving change within that second.
+QTime localTimeNow()
+{
+    static qint64 offsetMs = 0;
+    static qint64 offsetSecond = -1;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now / 1000 != offsetSecond) {
+        offsetSecond = now / 1000;
+        offsetMs = qint64(QDateTime::fromMSecsSinceEpoch(now).offsetFromUtc()) * 1000;
+    }
+    constexpr qint64 kDay = 86'400'000;
+    return QTime::fromMSecsSinceStartOfDay(int(((now + offsetMs) % kDay + kDay) % kDay));
 }
 
 QByteArray recordValue(const QByteArray &numericPart)

@@ -11,6 +11,9 @@
 // "," millisecond, no leading zeros ("9:5:7,42" for 09:05:07.042). Empty for an invalid time.
 QString clockText(const QTime &t);
 
+// The local time of day now, for the clock and the records' times.
+QTime localTimeNow();
+
 // The value field of a record: the numeric part of a display line with every '.' made ','.
 QByteArray recordValue(const QByteArray &numericPart);
 

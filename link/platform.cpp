@@ -49,6 +49,11 @@ bool portExists(const QString &location)
     return GetFileAttributesW(wide(location).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool mayComeBack(const QString &)
+{
+    return true; // a COM port's name stays that port's name
+}
+
 bool existsButNoDevice(const QString &location)
 {
     // Serial ports live in the device namespace, outside the file system: whatever the file
@@ -143,6 +148,14 @@ QString portLocation(const QString &portName)
 }
 
 bool portExists(const QString &location) { return QFileInfo::exists(location); }
+
+bool mayComeBack(const QString &location)
+{
+    // A pseudo-terminal named by its own path never comes back: a new one under that
+    // number belongs to another program. A name that someone keeps pointing at the
+    // device (a symlink, such as the simulator's) is waited for like a real port.
+    return !location.startsWith(QLatin1String("/dev/pts/")) || QFileInfo(location).isSymLink();
+}
 
 bool existsButNoDevice(const QString &location)
 {

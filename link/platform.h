@@ -16,6 +16,10 @@ QString portLocation(const QString &portName);
 // Whether a port (or anything) is at the location now.
 bool portExists(const QString &location);
 
+// Whether a device that went away may come back at the location, so that waiting for it
+// makes sense.
+bool mayComeBack(const QString &location);
+
 // Whether something other than a device sits at the location (a file, a folder, a FIFO):
 // no serial port can be there.
 bool existsButNoDevice(const QString &location);

@@ -58,6 +58,11 @@ QString SerialLink::systemLocation(const QString &name)
 
 bool SerialLink::portExists(const QString &name) { return linkplatform::portExists(systemLocation(name)); }
 
+bool SerialLink::portMayComeBack(const QString &name)
+{
+    return linkplatform::mayComeBack(systemLocation(name));
+}
+
 SerialLink::~SerialLink()
 {
     try {

@@ -85,6 +85,9 @@ public:
     static QString systemLocation(const QString &name);
     // Whether the port's device is there now (a pulled adapter's is not).
     static bool portExists(const QString &name);
+    // Whether the port's device, once gone, may come back under the name (a pseudo-terminal's
+    // own path never does).
+    static bool portMayComeBack(const QString &name);
 
     // Consumed by the next operation of that kind. Fault::PortList is taken by the next
     // portNames() call, which has no object; injectPortListFault() does the same.

@@ -194,7 +194,7 @@ private slots:
             QVERIFY(pty.send("F  10.0000" + QByteArray::number(10 + i) + " MHz\r\n"));
         QTRY_COMPARE_WITH_TIMEOUT(records(out).size(), 50, 5000);
         QVERIFY(pty.send("F  10.0000")); // a line still arriving
-        ::kill(pid_t(log.process.processId()), SIGKILL);
+        log.process.kill(); // SIGKILL
         QVERIFY(log.process.waitForFinished(5000));
         QCOMPARE(log.process.exitStatus(), QProcess::CrashExit);
         const auto recs = records(out);

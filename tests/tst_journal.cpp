@@ -14,8 +14,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
-
 namespace {
 
 // qv274-test-recorder: records from a port into a journal folder and reports its records.
@@ -62,7 +60,7 @@ struct Recorder
     }
     bool kill()
     {
-        ::kill(pid_t(process.processId()), SIGKILL);
+        process.kill(); // SIGKILL
         return process.waitForFinished(5000) && process.exitStatus() == QProcess::CrashExit;
     }
     ~Recorder()

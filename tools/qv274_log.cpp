@@ -98,16 +98,20 @@ private:
             return; // the link ends the feed and says so
         }
         const DisplayFeed::Event event = m_feed.receive(chunk, false);
+        if (event.completed.isEmpty())
+            return;
+        // The lines of one receive event completed together: one time for all of them.
+        const QString clock = clockText(localTimeNow());
         for (const QByteArray &line : event.completed) {
             if (m_done)
                 return;
-            record(line);
+            record(line, clock);
         }
     }
 
-    void record(const QByteArray &line)
+    void record(const QByteArray &line, const QString &clock)
     {
-        const QByteArray text = recordLine(m_records, clockText(QTime::currentTime()), numericPart(line));
+        const QByteArray text = recordLine(m_records, clock, numericPart(line));
         // One write per record: a kill between records never leaves half of one.
         if (!toolsplatform::writeAll(m_o.out, text)) {
             Cli::error(QStringLiteral("cannot write %1: %2").arg(m_o.outName, toolsplatform::lastErrorText()));

@@ -18,7 +18,6 @@
 #include "statuspanel.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QComboBox>
@@ -148,9 +147,9 @@ int main(int argc, char *argv[])
         auto *main = qobject_cast<TForm1 *>(window.get());
         if (parser.isSet(stats) && main) {
             const QString records = folder.filePath("QV_274 LogFile.csv");
-            QFile file(records);
-            if (!file.open(QIODevice::WriteOnly) || file.write(sampleRecords()) < 0 || !file.flush()) {
-                std::fprintf(stderr, "qv274-shot: cannot write %s\n", qPrintable(records));
+            if (const auto error = writeRecordFile(records, sampleRecords())) {
+                std::fprintf(stderr, "qv274-shot: cannot write %s: %s\n", qPrintable(records),
+                             qPrintable(error->reason));
                 std::exit(1);
             }
             main->statsItem()->click();

@@ -446,7 +446,6 @@ int main(int argc, char **argv)
                                   && now - start >= std::chrono::duration<double>(opt.hangupAfter);
         if ((timeToHangUp || toolsplatform::hangUpRequested()) && line.isOpen()) {
             hungUp = hungUp || timeToHangUp;
-            toolsplatform::clearHangUpRequest();
             std::fprintf(stderr, "HANGUP\n");
             line.close();
             out.clear();
