@@ -16,7 +16,7 @@ void FramePacer::setFrameInterval(std::chrono::nanoseconds interval) { m_frame =
 
 bool FramePacer::idle() const
 {
-    return !waiting() && (!m_lastPaint.isValid() || m_lastPaint.nsecsElapsed() >= m_frame.count());
+    return !waiting() && (!m_lastPaint.isValid() || m_lastPaint.nsecsElapsed() >= dueNs());
 }
 
 bool FramePacer::eventFilter(QObject *watched, QEvent *event)
@@ -25,13 +25,13 @@ bool FramePacer::eventFilter(QObject *watched, QEvent *event)
     // does, later changes join the pending ones without asking again.
     if (watched != m_window || event->type() != QEvent::UpdateRequest)
         return false;
-    const qint64 since = m_lastPaint.isValid() ? m_lastPaint.nsecsElapsed() : m_frame.count();
-    if (since >= m_frame.count()) {
+    const qint64 since = m_lastPaint.isValid() ? m_lastPaint.nsecsElapsed() : dueNs();
+    if (since >= dueNs()) {
         m_lastPaint.start();
         return false; // paint now
     }
     if (!m_due.isActive()) {
-        const qint64 waitNs = m_frame.count() - since;
+        const qint64 waitNs = dueNs() - since;
         m_due.start(int((waitNs + 999'999) / 1'000'000));
     }
     return true;

@@ -18,9 +18,10 @@ class FramePacer : public QObject
 {
     Q_OBJECT
 public:
-    // Every second frame of a 60 Hz screen: smooth for a display the counter changes a few
-    // times a second, and half the cost of painting every frame while lines stream in.
-    static constexpr std::chrono::nanoseconds kFrame{1'000'000'000 / 30};
+    // 20 paints a second, the status clock's own rate: while lines stream in, one paint a
+    // tick carries the clock and the display together instead of each on its own grid. A
+    // reading still shows within 50 ms, and digits changing faster than that cannot be read.
+    static constexpr std::chrono::nanoseconds kFrame{50'000'000};
 
     explicit FramePacer(QWidget *window);
 
@@ -37,6 +38,10 @@ protected:
 
 private:
     void paintNow();
+    // How long after a paint the next may go at once: a little short of the frame, so that
+    // a tick dispatched a moment earlier on its grid than the one before paints at once
+    // rather than waking again a millisecond later.
+    qint64 dueNs() const { return m_frame.count() - m_frame.count() / 10; }
 
     QWidget *m_window;
     std::chrono::nanoseconds m_frame = kFrame;

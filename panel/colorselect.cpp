@@ -16,7 +16,9 @@ TColorSelect::TColorSelect(const QString &caption, QWidget *parent)
 
 std::optional<TColor> TColorSelect::platformColourDialog(QWidget *parent, TColor current)
 {
-    const QColor chosen = QColorDialog::getColor(toQColor(current), parent);
+    // Qt's own dialog, as for files: the same on every desktop, and a GTK dialog would need
+    // GLib's event loop, which the programs do not run.
+    const QColor chosen = QColorDialog::getColor(toQColor(current), parent, {}, QColorDialog::DontUseNativeDialog);
     if (!chosen.isValid())
         return std::nullopt;
     return fromQColor(chosen);

@@ -124,6 +124,40 @@ private slots:
         QCOMPARE(watch.paints, 2);
     }
 
+    // A clock ticking at the frame's own rate paints at each tick: a tick that comes a little
+    // early on its grid goes at once, not a timer's wake-up later; one well inside the frame
+    // still waits for the frame's end.
+    void changeNearTheFrameEndPaintsAtOnce_data()
+    {
+        QTest::addColumn<int>("afterMs");
+        QTest::addColumn<bool>("atOnce");
+        QTest::newRow("a little early") << 950 << true;
+        QTest::newRow("after the frame") << 1100 << true;
+        QTest::newRow("well inside") << 300 << false;
+    }
+    void changeNearTheFrameEndPaintsAtOnce()
+    {
+        QFETCH(int, afterMs);
+        QFETCH(bool, atOnce);
+        QWidget window;
+        window.resize(100, 40);
+        auto *pacer = new FramePacer(&window);
+        pacer->setFrameInterval(1s);
+        auto *child = new QWidget(&window);
+        child->setGeometry(10, 10, 20, 20);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY_WITH_TIMEOUT(pacer->idle(), 5000);
+        PaintWatch watch(child);
+        child->update();
+        QTRY_COMPARE(watch.paints, 1); // the first paint after a quiet frame: at once
+        QTest::qWait(afterMs);
+        child->update();
+        QCoreApplication::sendPostedEvents(); // the window's request to paint
+        QCOMPARE(watch.paints, atOnce ? 2 : 1);
+        QCOMPARE(pacer->waiting(), !atOnce);
+    }
+
     // Each step of the indicator is the picture the skinned progress bar shows, also after
     // the skin changes.
     void indicatorLooksLikeTheProgressBar()
