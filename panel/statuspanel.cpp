@@ -5,6 +5,9 @@
 #include <QGlyphRun>
 #include <QPainter>
 
+#include <algorithm>
+#include <utility>
+
 StatusPanel::StatusPanel(int width, QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -16,7 +19,15 @@ void StatusPanel::setText(const QString &text)
     if (text == text_)
         return;
     text_ = text;
-    update();
+    std::swap(run_, previous_);
+    layOut(text_, run_);
+    if (!run_.valid || !previous_.valid) {
+        update();
+        return;
+    }
+    const QRect changed = changedRect(previous_, run_);
+    if (!changed.isEmpty())
+        update(changed);
 }
 
 void StatusPanel::changeEvent(QEvent *e)
@@ -25,6 +36,8 @@ void StatusPanel::changeEvent(QEvent *e)
         font_ = QRawFont();
         glyphs_.clear();
         kerning_.clear();
+        layOut(text_, run_);
+        previous_.valid = false;
     }
     if (e->type() == QEvent::PaletteChange || e->type() == QEvent::StyleChange)
         box_ = QPixmap();
@@ -50,23 +63,30 @@ void StatusPanel::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.drawPixmap(0, 0, box_);
     p.setPen(palette().color(QPalette::WindowText));
-    const QRect box = rect().adjusted(3, 0, -2, 0);
-    if (!drawGlyphs(p, box))
-        p.drawText(box, Qt::AlignVCenter | Qt::AlignLeft, text_);
+    if (!run_.valid) {
+        p.drawText(textBox(), Qt::AlignVCenter | Qt::AlignLeft, text_);
+        return;
+    }
+    QGlyphRun glyphs;
+    glyphs.setRawFont(font_);
+    glyphs.setGlyphIndexes(run_.indexes);
+    glyphs.setPositions(run_.positions);
+    p.setClipRect(textBox(), Qt::IntersectClip); // nothing outside the box, as drawText
+    p.drawGlyphRun(origin(), glyphs);
 }
 
-bool StatusPanel::drawGlyphs(QPainter &p, const QRect &box)
+void StatusPanel::layOut(const QString &text, Run &run)
 {
+    run.indexes.resize(0);
+    run.positions.resize(0);
+    run.valid = false;
     if (!font_.isValid())
         font_ = QRawFont::fromFont(font());
     if (!font_.isValid())
-        return false;
-    // Kept between ticks so that a paint allocates nothing.
-    indexes_.resize(0);
-    positions_.resize(0);
+        return;
     qreal x = 0;
     QChar previous;
-    for (const QChar c : text_) {
+    for (const QChar c : text) {
         auto it = glyphs_.constFind(c.unicode());
         if (it == glyphs_.cend()) {
             Glyph g;
@@ -78,7 +98,7 @@ bool StatusPanel::drawGlyphs(QPainter &p, const QRect &box)
             it = glyphs_.insert(c.unicode(), g);
         }
         if (it->index == 0)
-            return false;
+            return;
         if (!previous.isNull() && font().kerning()) {
             // The pair's own spacing, as shaping the two would give it; looked up once.
             const quint32 pair = quint32(previous.unicode()) << 16 | c.unicode();
@@ -88,21 +108,46 @@ bool StatusPanel::drawGlyphs(QPainter &p, const QRect &box)
                                               - glyphs_.value(previous.unicode()).advance - it->advance);
             x += *k;
         }
-        indexes_.append(it->index);
-        positions_.append(QPointF(x, 0));
+        run.indexes.append(it->index);
+        run.positions.append(QPointF(x, 0));
         x += it->advance;
         previous = c;
     }
-    QGlyphRun run;
-    run.setRawFont(font_);
-    run.setGlyphIndexes(indexes_);
-    run.setPositions(positions_);
-    // Where drawing the text would put its one line: the line's box centred in box, and
-    // nothing outside box.
+    run.valid = true;
+}
+
+QPointF StatusPanel::origin() const
+{
+    // Where drawing the text would put its one line: the line's box centred in the text box.
+    const QRect box = textBox();
     const qreal lineHeight = font_.ascent() + font_.descent();
-    p.save();
-    p.setClipRect(box, Qt::IntersectClip);
-    p.drawGlyphRun(QPointF(box.left(), box.top() + (box.height() - lineHeight) / 2 + font_.ascent()), run);
-    p.restore();
-    return true;
+    return QPointF(box.left(), box.top() + (box.height() - lineHeight) / 2 + font_.ascent());
+}
+
+QRect StatusPanel::changedRect(const Run &before, const Run &after) const
+{
+    const qsizetype common = std::min(before.indexes.size(), after.indexes.size());
+    qsizetype first = 0;
+    while (first < common && before.indexes[first] == after.indexes[first]
+           && before.positions[first] == after.positions[first])
+        ++first;
+    // The same tail, glyph for glyph and place for place, is unchanged too.
+    qsizetype endBefore = before.indexes.size(), endAfter = after.indexes.size();
+    while (endBefore > first && endAfter > first && before.indexes[endBefore - 1] == after.indexes[endAfter - 1]
+           && before.positions[endBefore - 1] == after.positions[endAfter - 1]) {
+        --endBefore;
+        --endAfter;
+    }
+    QRectF ink;
+    const QPointF o = origin();
+    auto add = [&](const Run &run, qsizetype end) {
+        for (qsizetype i = first; i < end; ++i)
+            ink |= font_.boundingRect(run.indexes[i]).translated(o + run.positions[i]);
+    };
+    add(before, endBefore);
+    add(after, endAfter);
+    if (ink.isEmpty())
+        return {};
+    // Anti-aliasing may colour the pixel next to the ink's bounds.
+    return ink.toAlignedRect().adjusted(-1, -1, 1, 1) & textBox();
 }

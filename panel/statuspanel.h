@@ -7,8 +7,9 @@
 
 // One panel of the status bar: a sunken box with a line of text. It paints only itself and
 // only when its text changes, so a clock running many times a second stays cheap: the box is
-// drawn once, and the glyphs are looked up once and then placed side by side, where drawing
-// the text would shape it afresh for every tick.
+// drawn once, the glyphs are looked up once and then placed side by side, where drawing the
+// text would shape it afresh for every tick, and a new text repaints only the glyphs that
+// changed (a clock's last digits), a smaller picture to hand to the window system.
 class StatusPanel : public QWidget
 {
     Q_OBJECT
@@ -22,20 +23,30 @@ protected:
     void changeEvent(QEvent *e) override;
 
 private:
-    // The text as glyphs of the widget's font, left-aligned and centred vertically in box;
-    // false when a character has no glyph of its own in that font (then the text is drawn).
-    bool drawGlyphs(QPainter &p, const QRect &box);
-
     struct Glyph
     {
         quint32 index = 0;
         qreal advance = 0;
     };
+    // A text as glyphs of the widget's font, left-aligned from x = 0 on the baseline.
+    struct Run
+    {
+        QList<quint32> indexes;
+        QList<QPointF> positions;
+        bool valid = false; // false when a character has no glyph of its own (then the text is drawn)
+    };
+    void layOut(const QString &text, Run &run);
+    // Where a run's origin lies: its one line centred vertically in the box.
+    QPointF origin() const;
+    QRect textBox() const { return rect().adjusted(3, 0, -2, 0); }
+    // The pixels that differ between the two runs' pictures.
+    QRect changedRect(const Run &before, const Run &after) const;
+
     QString text_;
+    Run run_;      // of text_, as the next paint draws it
+    Run previous_; // of the text before; its lists are reused, so a tick allocates nothing
     QPixmap box_;   // the sunken box without the text
     QRawFont font_; // the widget's font, once looked up
     QHash<char16_t, Glyph> glyphs_;
     QHash<quint32, qreal> kerning_; // by the pair's two characters
-    QList<quint32> indexes_;        // the glyph run of the last paint
-    QList<QPointF> positions_;
 };

@@ -1,10 +1,13 @@
-// The status bar's panels place their glyphs themselves (the clock changes 25 times a second):
-// what they show must be what drawing the text shows.
+// The status bar's panels place their glyphs themselves and repaint only the glyphs that
+// change (the clock changes 20 times a second): what they show must be what drawing the text
+// shows.
 #include "fonts.h"
 #include "skins.h"
 #include "statuspanel.h"
 
 #include <QPainter>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QtTest>
 
 namespace {
@@ -75,6 +78,63 @@ private slots:
             QCOMPARE(panel.grab().toImage(), plain.grab().toImage());
         }
         qApp->setStyleSheet({});
+    }
+
+    // A new text repaints from the first glyph that changed, and the screen then shows what
+    // drawing the new text shows.
+    void repaintsOnlyWhatChanged_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("kept"); // what stays at the left, unpainted
+        QTest::newRow("last digits") << "12:34:56,450" << "12:34:56,500" << "12:34:56,";
+        QTest::newRow("shorter") << "12:34:56,950" << "12:34:57,0" << "12:34:5";
+        QTest::newRow("longer") << "9:59:59,950" << "10:0:0,0" << "";
+        QTest::newRow("emptied") << "1234" << "" << "";
+        QTest::newRow("to a character without a glyph") << "12:3" << QString("12\x01:3") << "";
+        QTest::newRow("from it") << QString("12\x01:3") << "12:3" << "";
+    }
+    void repaintsOnlyWhatChanged()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, kept);
+        struct Watch : QObject
+        {
+            QRegion painted;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() == QEvent::Paint)
+                    painted += static_cast<QPaintEvent *>(e)->region();
+                return false;
+            }
+        } watch;
+        QWidget window;
+        window.resize(120, 30);
+        auto *panel = new StatusPanel(80, &window);
+        panel->setGeometry(10, 5, 80, 17);
+        panel->setText(from);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(!window.testAttribute(Qt::WA_WState_InPaintEvent));
+        QCoreApplication::processEvents();
+        panel->installEventFilter(&watch);
+        panel->setText(to);
+        QTRY_VERIFY(!watch.painted.isEmpty());
+
+        // The glyph after what is kept may reach a pixel left of its place, and anti-aliasing
+        // one more.
+        const int left = kept.isEmpty() ? 0 : 3 + QFontMetrics(panel->font()).horizontalAdvance(kept) - 2;
+        QVERIFY2(watch.painted.boundingRect().left() >= left,
+                 qPrintable(QString("painted from x = %1, not %2").arg(watch.painted.boundingRect().left()).arg(left)));
+        PlainPanel plain;
+        plain.resize(panel->size());
+        plain.text = to;
+        const QImage shown = window.screen()
+                                 ->grabWindow(window.winId(), panel->x(), panel->y(), panel->width(), panel->height())
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown, plain.grab().toImage().convertToFormat(QImage::Format_RGB32));
     }
 };
 
