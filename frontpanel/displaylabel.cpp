@@ -15,6 +15,21 @@ DisplayLabel::DisplayLabel(QWidget *parent) : QLabel(parent) { setTextFormat(Qt:
 
 bool DisplayLabel::inkIn(const QRegion &region) const { return region.intersects(inkRows()); }
 
+void DisplayLabel::setText(const QString &text)
+{
+    if (text == this->text() || !updatesEnabled()) {
+        QLabel::setText(text);
+        return;
+    }
+    const QRect before = inkRows();
+    // QLabel asks for a repaint of its whole contents; for the moment of the call, asking is
+    // turned off, and the rows that can change are asked for below instead.
+    setAttribute(Qt::WA_UpdatesDisabled, true);
+    QLabel::setText(text);
+    setAttribute(Qt::WA_UpdatesDisabled, false);
+    update(QRegion(before) + inkRows());
+}
+
 void DisplayLabel::paintEvent(QPaintEvent *e)
 {
     if (!inkIn(e->region()))

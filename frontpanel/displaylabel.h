@@ -16,6 +16,12 @@ public:
     // Whether the text can put ink anywhere in region (widget coordinates).
     bool inkIn(const QRegion &region) const;
 
+    // A new text repaints only the rows where the old or the new text has ink. QLabel would
+    // repaint all of it, and beneath the LCD that is the strip left showing, with the window's
+    // background behind it, for every line. Hides QLabel::setText, which the window sets the
+    // text through; set through a QLabel pointer, the text repaints as in any label.
+    void setText(const QString &text);
+
 protected:
     void paintEvent(QPaintEvent *e) override;
     void changeEvent(QEvent *e) override;

@@ -124,6 +124,79 @@ private slots:
         QCOMPARE(watch.paints, 2);
     }
 
+    // Under the LCD the live label shows only its lowest strip. Lines whose ink stays above
+    // it repaint nothing of the label or of the window behind it, yet the label holds each
+    // line; a line with ink in the strip repaints the strip alone. The screen shows what a
+    // fresh paint of the window shows, under the LCD and without it.
+    void labelRepaintsOnlyWhereItsInkChanges()
+    {
+        Pty pty;
+        PanelWindow window;
+        window.framePacer().setFrameInterval(0ms); // every change painted at once
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.findChild<QComboBox *>("sComboBox1")->setEditText(pty.path);
+        window.findChild<QPushButton *>("Button1")->click();
+        QVERIFY(window.link().isOpen());
+        if (QWidget *focus = QApplication::focusWidget())
+            focus->clearFocus(); // no blinking text cursor
+        DisplayLabel *label = window.frontPanel().liveLabel;
+        TLCDLine *lcd = window.frontPanel().liveLcd;
+        QVERIFY(label->isVisible() && lcd->isVisible());
+        const QRect strip(0, lcd->geometry().bottom() + 1 - label->y(), label->width(),
+                          label->geometry().bottom() - lcd->geometry().bottom());
+        QCOMPARE(label->visibleRegion(), QRegion(strip));
+        auto inWindow = [&](const QRect &r) { return QRect(label->mapTo(&window, r.topLeft()), r.size()); };
+        // The window system's copy of part of the window, and a fresh paint of it.
+        auto screen = [&](const QRect &r) {
+            const QRect w = inWindow(r);
+            return window.screen()
+                ->grabWindow(window.winId(), w.x(), w.y(), w.width(), w.height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        auto fresh = [&](const QRect &r) {
+            return window.grab(inWindow(r)).toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        auto send = [&](const QByteArray &line) {
+            const qint64 target = window.controller().bytesReceived() + line.size() + 2;
+            const bool taken = pty.send(line + "\r\n")
+                && QTest::qWaitFor([&] { return window.controller().bytesReceived() >= target; }, 3000);
+            QCoreApplication::sendPostedEvents(); // the paint it asks for
+            return taken;
+        };
+        QVERIFY(send(displayLine(0)));
+
+        PaintWatch self(label), behind(label->parentWidget()), display(lcd);
+        for (int i = 1; i <= 100; ++i) {
+            QVERIFY(send(displayLine(i)));
+            QCOMPARE(label->text(), QString::fromLatin1(displayLine(i)));
+        }
+        QVERIFY(display.paints > 0);
+        QCOMPARE(self.paints, 0);
+        QVERIFY(!behind.painted.intersects(label->geometry()));
+
+        QVERIFY(send("V     1.234,5 mV")); // the comma reaches into the strip
+        QCOMPARE(self.paints, 1);
+        QVERIFY(strip.contains(self.painted.boundingRect()));
+        QCOMPARE(screen(strip), fresh(strip));
+        QVERIFY(screen(strip) != screen(strip.translated(0, label->height()))); // ink, not background
+        const int grabbed = self.paints; // a fresh paint paints the label too
+        self.painted = QRegion();
+        QVERIFY(send(displayLine(1))); // and it goes again
+        QCOMPARE(self.paints, grabbed + 1);
+        QVERIFY(strip.contains(self.painted.boundingRect()));
+        QCOMPARE(screen(strip), fresh(strip));
+
+        // Without the LCD, the label shows whole.
+        lcd->hide();
+        QCoreApplication::sendPostedEvents();
+        for (const QByteArray &line : {QByteArray("V     1.234,5 mV"), displayLine(2), QByteArray("\x01 x")}) {
+            QVERIFY(send(line));
+            QCOMPARE(screen(label->rect()), fresh(label->rect()));
+        }
+    }
+
     // A clock ticking at the frame's own rate paints at each tick: a tick that comes a little
     // early on its grid goes at once, not a timer's wake-up later; one well inside the frame
     // still waits for the frame's end.
