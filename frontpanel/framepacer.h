@@ -1,5 +1,7 @@
 #pragma once
 
+#include "panelcontroller.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
@@ -18,10 +20,10 @@ class FramePacer : public QObject
 {
     Q_OBJECT
 public:
-    // 20 paints a second, the status clock's own rate: while lines stream in, one paint a
+    // The status clock's own rate (20 paints a second): while lines stream in, one paint a
     // tick carries the clock and the display together instead of each on its own grid. A
     // reading still shows within 50 ms, and digits changing faster than that cannot be read.
-    static constexpr std::chrono::nanoseconds kFrame{50'000'000};
+    static constexpr std::chrono::nanoseconds kFrame = std::chrono::milliseconds(PanelController::kClockIntervalMs);
 
     explicit FramePacer(QWidget *window);
 

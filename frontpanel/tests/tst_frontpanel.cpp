@@ -7,6 +7,7 @@
 #include "framepacer.h"
 #include "frontpanel.h"
 #include "lcdrender.h"
+#include "painting.h"
 #include "pty.h"
 #include "skins.h"
 #include "tlcdline.h"
@@ -44,22 +45,6 @@ protected:
     void exitNow() override {}
 };
 
-// Counts the paints a widget receives and the region each covered.
-struct PaintWatch : QObject
-{
-    int paints = 0;
-    QRegion painted;
-    explicit PaintWatch(QWidget *w) { w->installEventFilter(this); }
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        if (e->type() == QEvent::Paint) {
-            ++paints;
-            painted += static_cast<QPaintEvent *>(e)->region();
-        }
-        return false;
-    }
-};
-
 // The same picture, but for the anti-aliased rim of rounded corners: drawn into a picture
 // first and then onto the window, an edge pixel may round a step or two differently.
 bool alike(const QImage &a, const QImage &b)
@@ -80,6 +65,27 @@ QByteArray displayLine(int i)
     return QByteArray("F ") + QByteArray::number(10.0 + i * 1e-6, 'f', 6).rightJustified(10, ' ') + " MHz";
 }
 
+// Shows the window with its port open on pty and no text cursor blinking.
+bool showOpenOn(PanelWindow &window, const Pty &pty)
+{
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return false;
+    window.findChild<QComboBox *>("sComboBox1")->setEditText(pty.path);
+    window.findChild<QPushButton *>("Button1")->click();
+    if (QWidget *focus = QApplication::focusWidget())
+        focus->clearFocus();
+    return window.link().isOpen();
+}
+
+// Sends a display line and waits until the window has taken it in.
+bool sendLine(PanelWindow &window, Pty &pty, const QByteArray &line)
+{
+    const qint64 target = window.controller().bytesReceived() + line.size() + 2;
+    return pty.send(line + "\r\n")
+        && QTest::qWaitFor([&] { return window.controller().bytesReceived() >= target; }, 3000);
+}
+
 } // namespace
 
 class TstFrontPanel : public QObject
@@ -95,22 +101,14 @@ private slots:
         Pty pty;
         PanelWindow window;
         window.framePacer().setFrameInterval(2s); // "within one frame" even in a slow build
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.findChild<QComboBox *>("sComboBox1")->setEditText(pty.path);
-        window.findChild<QPushButton *>("Button1")->click();
-        QVERIFY(window.link().isOpen());
-        if (QWidget *focus = QApplication::focusWidget())
-            focus->clearFocus(); // no blinking text cursor
+        QVERIFY(showOpenOn(window, pty));
         QTRY_VERIFY_WITH_TIMEOUT(window.framePacer().idle(), 5000); // a frame without paints
 
         TLCDLine *lcd = window.frontPanel().liveLcd;
         PaintWatch watch(lcd);
         for (int i = 0; i < 100; ++i) {
             const QByteArray line = displayLine(i);
-            const qint64 target = window.controller().bytesReceived() + line.size() + 2;
-            QVERIFY(pty.send(line + "\r\n"));
-            QVERIFY(QTest::qWaitFor([&] { return window.controller().bytesReceived() >= target; }, 3000));
+            QVERIFY(sendLine(window, pty, line));
             QCOMPARE(lcd->text(), line);
         }
         QCOMPARE(watch.paints, 1); // the first line's, at once
@@ -133,13 +131,7 @@ private slots:
         Pty pty;
         PanelWindow window;
         window.framePacer().setFrameInterval(0ms); // every change painted at once
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.findChild<QComboBox *>("sComboBox1")->setEditText(pty.path);
-        window.findChild<QPushButton *>("Button1")->click();
-        QVERIFY(window.link().isOpen());
-        if (QWidget *focus = QApplication::focusWidget())
-            focus->clearFocus(); // no blinking text cursor
+        QVERIFY(showOpenOn(window, pty));
         DisplayLabel *label = window.frontPanel().liveLabel;
         TLCDLine *lcd = window.frontPanel().liveLcd;
         QVERIFY(label->isVisible() && lcd->isVisible());
@@ -147,21 +139,12 @@ private slots:
                           label->geometry().bottom() - lcd->geometry().bottom());
         QCOMPARE(label->visibleRegion(), QRegion(strip));
         auto inWindow = [&](const QRect &r) { return QRect(label->mapTo(&window, r.topLeft()), r.size()); };
-        // The window system's copy of part of the window, and a fresh paint of it.
-        auto screen = [&](const QRect &r) {
-            const QRect w = inWindow(r);
-            return window.screen()
-                ->grabWindow(window.winId(), w.x(), w.y(), w.width(), w.height())
-                .toImage()
-                .convertToFormat(QImage::Format_RGB32);
-        };
+        auto screen = [&](const QRect &r) { return screenCopy(&window, inWindow(r)); };
         auto fresh = [&](const QRect &r) {
             return window.grab(inWindow(r)).toImage().convertToFormat(QImage::Format_RGB32);
         };
         auto send = [&](const QByteArray &line) {
-            const qint64 target = window.controller().bytesReceived() + line.size() + 2;
-            const bool taken = pty.send(line + "\r\n")
-                && QTest::qWaitFor([&] { return window.controller().bytesReceived() >= target; }, 3000);
+            const bool taken = sendLine(window, pty, line);
             QCoreApplication::sendPostedEvents(); // the paint it asks for
             return taken;
         };

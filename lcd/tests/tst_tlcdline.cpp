@@ -1,3 +1,4 @@
+#include "painting.h"
 #include "tlcdline.h"
 
 #include <QMetaEnum>
@@ -168,11 +169,7 @@ private slots:
         const QRect expected = Lcd::positionRect(l, positions[0]) | Lcd::positionRect(l, positions[1]);
         QCOMPARE(lcd->painted.boundingRect(), expected);
         // The screen: the window system's copy of the window, not a fresh paint of it.
-        const QImage shown = top.screen()
-                                 ->grabWindow(top.winId(), lcd->x(), lcd->y(), lcd->width(), lcd->height())
-                                 .toImage()
-                                 .convertToFormat(QImage::Format_RGB32);
-        QCOMPARE(shown, Lcd::paint(lcd->props(), lcd->size()));
+        QCOMPARE(screenCopy(&top, lcd->geometry()), Lcd::paint(lcd->props(), lcd->size()));
     }
 
     // Size corrections happen before the paint: AutoSize follows the text, and a control below

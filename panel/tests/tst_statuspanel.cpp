@@ -5,9 +5,9 @@
 #include "skins.h"
 #include "statuspanel.h"
 
+#include "painting.h"
+
 #include <QPainter>
-#include <QPaintEvent>
-#include <QScreen>
 #include <QtTest>
 
 namespace {
@@ -99,16 +99,6 @@ private slots:
         QFETCH(QString, from);
         QFETCH(QString, to);
         QFETCH(QString, kept);
-        struct Watch : QObject
-        {
-            QRegion painted;
-            bool eventFilter(QObject *, QEvent *e) override
-            {
-                if (e->type() == QEvent::Paint)
-                    painted += static_cast<QPaintEvent *>(e)->region();
-                return false;
-            }
-        } watch;
         QWidget window;
         window.resize(120, 30);
         auto *panel = new StatusPanel(80, &window);
@@ -118,7 +108,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY(!window.testAttribute(Qt::WA_WState_InPaintEvent));
         QCoreApplication::processEvents();
-        panel->installEventFilter(&watch);
+        PaintWatch watch(panel);
         panel->setText(to);
         QTRY_VERIFY(!watch.painted.isEmpty());
 
@@ -130,11 +120,7 @@ private slots:
         PlainPanel plain;
         plain.resize(panel->size());
         plain.text = to;
-        const QImage shown = window.screen()
-                                 ->grabWindow(window.winId(), panel->x(), panel->y(), panel->width(), panel->height())
-                                 .toImage()
-                                 .convertToFormat(QImage::Format_RGB32);
-        QCOMPARE(shown, plain.grab().toImage().convertToFormat(QImage::Format_RGB32));
+        QCOMPARE(screenCopy(&window, panel->geometry()), plain.grab().toImage().convertToFormat(QImage::Format_RGB32));
     }
 };
 
