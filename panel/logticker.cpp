@@ -80,3 +80,10 @@ QVector<QString> LogTicker::createLabelVector(const QVector<double> &ticks, cons
     }
     return labels;
 }
+
+void fitTickCount(QCPAxis *axis, int labelExtent)
+{
+    const int length = axis->orientation() == Qt::Horizontal ? axis->axisRect()->width() : axis->axisRect()->height();
+    const int spacing = std::max(1, axis->orientation() == Qt::Horizontal ? 2 * labelExtent : 3 * labelExtent);
+    axis->ticker()->setTickCount(std::clamp(length / spacing, 2, 8));
+}

@@ -15,3 +15,7 @@ protected:
     QVector<QString> createLabelVector(const QVector<double> &ticks, const QLocale &locale, QChar formatChar,
                                        int precision) override;
 };
+
+// As many major ticks on axis as leave each label room: about three label heights (or, along
+// x, two label widths, labelExtent being one) apart, at any scale of the screen.
+void fitTickCount(QCPAxis *axis, int labelExtent);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "format.h"
+#include "report.h"
 #include "statsmodel.h"
 
 #include <QElapsedTimer>
@@ -15,13 +16,13 @@ class PanelController;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
-class QCPErrorBars;
-class QCPGraph;
-class QCustomPlot;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
-class QTableWidget;
+class QTableView;
+class StabilityPlot;
+class StabilityTableModel;
+class StripChart;
 
 // The dialog that picks a record file to read back, opening in folder (the platform's first
 // folder when empty); empty when the user cancels.
@@ -30,7 +31,7 @@ QString runRecordOpenDialog(QWidget *parent, const QString &folder = {});
 // The statistics window: the figures of the readings, a strip chart of them against time and
 // the Allan deviation on log-log axes with its table, for the readings since the window's
 // reset, for the current recording, or for a record file read back. Non-modal. The figures
-// come from StatsModel; this only shows them.
+// come from StatsModel and their words from statsReport(); this only shows them.
 //
 // Closed, it costs nothing: it takes no readings and runs no timer. Open, it refreshes as
 // often as once a second but spends at most 0.4 % of the time doing so.
@@ -71,16 +72,12 @@ private:
     void nominalEdited();
     // The taus and the drift removal of the stability table, from their controls.
     void stabilityChosen();
-    void showFigures();
-    // The figures and the table again, after the reference or the unit of fractions changed.
+    // The figures, the table and the plot again, after the reference or the unit of
+    // fractions changed.
     void showReferenced();
-    void showStrip();
-    void showAllan();
-    void placeLegend();
+    void showFigures();
+    void showPlot();
     void showSeriesChoice();
-    QString fileText() const;
-    QString unitSuffix() const;
-    QString seriesText() const;
     void scheduleRefresh(qint64 costNs);
 
     PanelController &m_controller;
@@ -93,14 +90,10 @@ private:
     quint64 m_shownRevision = ~quint64(0);
     FractionUnit m_fraction = FractionUnit::Ppm;
     StabilityTable m_allan;
+    StatsReport m_report; // what the window shows, in words: the copy is the same
     StabilityOptions m_stability;
     qint64 m_workNs = 0;
     OpenDialog m_openDialog;
-
-    // The strip chart holds the shown series' readings up to m_stripCount.
-    const Series *m_stripSeries = nullptr;
-    quint64 m_stripGeneration = 0;
-    qint64 m_stripCount = 0;
 
     QButtonGroup *m_sourceGroup = nullptr;
     QRadioButton *m_sinceReset = nullptr;
@@ -116,11 +109,10 @@ private:
     QLabel *m_seriesLabel = nullptr;
     QLabel *m_unitLabel = nullptr;
     QList<QPair<QLabel *, QLabel *>> m_figures; // value and fraction of each figure row
-    QCustomPlot *m_strip = nullptr;
-    QCustomPlot *m_allanPlot = nullptr;
-    QCPErrorBars *m_allanBars[3] = {};   // the kinds of the plot choice: their intervals
-    QCPGraph *m_allanHollow[3] = {};     // their points on fewer than two degrees of freedom
-    QTableWidget *m_table = nullptr;
+    StripChart *m_strip = nullptr;
+    StabilityPlot *m_allanPlot = nullptr;
+    StabilityTableModel *m_tableModel = nullptr;
+    QTableView *m_table = nullptr;
     QTimer *m_fitLater = nullptr;        // the table's width fitted once per turn of the event loop
     std::function<void()> m_fitTable;
 };

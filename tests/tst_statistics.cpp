@@ -14,11 +14,17 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
+
+// A cell of a table as the view shows it.
+static QString cell(const QTableView *table, int row, int column)
+{
+    return table->model()->index(row, column).data().toString();
+}
 
 class TstStatistics : public QObject
 {
@@ -95,18 +101,18 @@ private slots:
         QVERIFY2(out.contains("  mean        " + figure("FigureMean") + " "), qPrintable(out));
         QVERIFY2(out.contains("  std dev     " + figure("FigureStddev") + " "), qPrintable(out));
         QVERIFY(out.contains("  peak-peak   " + figure("FigurePeakToPeak") + " "));
-        const auto *table = w->findChild<QTableWidget *>("AllanTable");
-        QVERIFY(table->rowCount() > 0);
-        for (int r = 0; r < table->rowCount(); ++r) {
+        const auto *table = w->findChild<QTableView *>("AllanTable");
+        QVERIFY(table->model()->rowCount() > 0);
+        for (int r = 0; r < table->model()->rowCount(); ++r) {
             QStringList row;
             for (int c = 0; c < 4; ++c)
-                row << table->item(r, c)->text().leftJustified(12);
-            row << table->item(r, 4)->text();
+                row << cell(table, r, c).leftJustified(12);
+            row << cell(table, r, 4);
             QVERIFY2(out.contains("  " + row.join("")), qPrintable(row.join("") + "\n" + out));
         }
         // White frequency noise is named so, with its exponent, where hundreds of averages show it.
         for (int r = 0; r < 4; ++r)
-            QCOMPARE(table->item(r, 5)->text(), QString("WFM, α = 0"));
+            QCOMPARE(cell(table, r, 5), QString("WFM, α = 0"));
         QVERIFY(boxes.boxes.isEmpty());
     }
 };

@@ -5,6 +5,7 @@
 
 #include "format.h"
 #include "recordfile.h"
+#include "report.h"
 
 #include <QCommandLineParser>
 #include <QFile>
@@ -88,35 +89,30 @@ void printSeries(QTextStream &out, const Series &s, int number, const Settings &
     const double scale = s.unit().scale;
     const QString unit = unitOf(s);
     const StabilityTable t = s.stability(set.stability);
-    const QString f = QString::fromLatin1(fractionUnitName(set.fraction));
+    const FiguresText f = figuresText(sum, t.grid, scale, unit, set.fraction);
     const QString ref = sum.nominal ? QStringLiteral("nominal %1%2").arg(formatValue(sum.reference / scale), unit)
                                     : QStringLiteral("the mean");
-    out << "series " << number << startText(s.start()) << ": " << sum.count << " readings from "
-        << clockOf(s.running().firstTime()) << " over " << formatSeconds(sum.seconds) << " s\n";
+    out << "series " << number << startText(s.start()) << ": " << f.count << " readings from "
+        << clockOf(s.running().firstTime()) << " over " << f.seconds << " s\n";
     const auto row = [&](const char *name, const QString &value, const QString &fraction) {
         out << "  " << qSetFieldWidth(12) << Qt::left << name << qSetFieldWidth(20) << value
             << qSetFieldWidth(0) << fraction << "\n";
     };
-    row("mean", formatValue(sum.mean / scale) + unit,
-        sum.meanOffset ? QStringLiteral("%1 %2 from the nominal").arg(formatOffset(*sum.meanOffset, set.fraction), f) : QString());
-    // An undefined spread (one reading) is a dash without a unit.
-    row("std dev", std::isnan(sum.stddev) ? formatSpread(sum.stddev) : formatSpread(sum.stddev / scale) + unit, QStringLiteral("%1 %2 of %3").arg(formatFraction(sum.fractionalStddev, set.fraction), f, ref));
-    row("min", formatValue(sum.min / scale) + unit, QStringLiteral("%1 %2").arg(formatOffset(sum.fractionalMin, set.fraction), f));
-    row("max", formatValue(sum.max / scale) + unit, QStringLiteral("%1 %2").arg(formatOffset(sum.fractionalMax, set.fraction), f));
-    row("peak-peak", formatSpread(sum.peakToPeak / scale) + unit, QStringLiteral("%1 %2").arg(formatFraction(sum.fractionalPeakToPeak, set.fraction), f));
+    row("mean", f.mean, sum.meanOffset ? f.meanOffset + " from the nominal" : QString());
+    row("std dev", f.stddev, QStringLiteral("%1 of %2").arg(f.stddevFraction, ref));
+    row("min", f.min, f.minFraction);
+    row("max", f.max, f.maxFraction);
+    row("peak-peak", f.peakToPeak, f.peakToPeakFraction);
     // Under ten minutes of readings no drift is extrapolated: a dash.
     if (sum.driftPerHour) {
-        row("drift", formatSpread(*sum.driftPerHour / scale) + unit + " /h",
-            QStringLiteral("%1 %2/h").arg(formatOffset(*sum.fractionalDriftPerHour, set.fraction), f));
-        row("", formatSpread(*sum.driftPerDay / scale) + unit + " /d",
-            QStringLiteral("%1 %2/d").arg(formatOffset(*sum.fractionalDriftPerDay, set.fraction), f));
+        row("drift", f.driftPerHour + " /h", f.driftPerHourFraction + "/h");
+        row("", f.driftPerDay + " /d", f.driftPerDayFraction + "/d");
     } else {
         row("drift", QStringLiteral("\u2014"), QStringLiteral("(under %1 s of readings)").arg(kMinDriftSeconds));
     }
-    out << "  interval    " << formatSeconds(t.grid.tau0) << " s; " << t.grid.gaps << " gaps, "
-        << t.grid.missing << " readings missing";
+    out << "  interval    " << f.interval << " s; " << f.gaps << " gaps, " << f.missing << " readings missing";
     if (t.grid.gaps)
-        out << ", the longest " << formatSeconds(t.grid.longestGap) << " s";
+        out << ", the longest " << f.longestGap << " s";
     out << "\n";
     if (t.rows.empty())
         return;
@@ -126,17 +122,15 @@ void printSeries(QTextStream &out, const Series &s, int number, const Settings &
     out << "  " << qSetFieldWidth(12) << "tau s" << "ADEV" << "OADEV" << "MDEV" << qSetFieldWidth(16)
         << "terms A/O/M" << qSetFieldWidth(12) << "TDEV s" << "HDEV" << "OHDEV" << "TOTDEV"
         << qSetFieldWidth(0) << "noise\n";
-    for (const StabilityRow &row : t.rows) {
-        const StabilityRow p = fractionOf(row, sum.reference);
-        out << "  " << qSetFieldWidth(12) << formatSeconds(p.tau);
+    for (const StabilityRow &r : t.rows) {
+        const StabilityRowText p = stabilityRowText(r, sum.reference);
+        out << "  " << qSetFieldWidth(12) << p.tau;
         for (const Deviation kind : {Deviation::Adev, Deviation::Oadev, Deviation::Mdev})
-            out << formatSpread(p[kind].value);
-        out << qSetFieldWidth(16)
-            << QStringLiteral("%1/%2/%3").arg(p[Deviation::Adev].terms).arg(p[Deviation::Oadev].terms).arg(p[Deviation::Mdev].terms)
-            << qSetFieldWidth(12);
+            out << p[kind];
+        out << qSetFieldWidth(16) << p.terms << qSetFieldWidth(12);
         for (const Deviation kind : {Deviation::Tdev, Deviation::Hdev, Deviation::Ohdev, Deviation::Totdev})
-            out << formatSpread(p[kind].value);
-        out << qSetFieldWidth(0) << (p.noise ? noiseName(p.noise->alpha) : "\u2014") << "\n";
+            out << p[kind];
+        out << qSetFieldWidth(0) << p.noise << "\n";
     }
     if (t.cappedAt)
         out << "  every tau up to " << formatSeconds(double(t.cappedAt) * t.grid.tau0)

@@ -18,7 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QHeaderView>
@@ -69,6 +69,12 @@ struct Rig : BoxCapture
         return true;
     }
 };
+
+// A cell of a table as the view shows it.
+QString cell(const QTableView *table, int row, int column)
+{
+    return table->model()->index(row, column).data().toString();
+}
 
 QList<QByteArray> mhzLines(const QList<int> &hz)
 {
@@ -285,10 +291,10 @@ private slots:
         w->openFile();
         QCOMPARE(rig.figure("FigureCount"), QString("64"));
         QCOMPARE(rig.figure("FigureInterval"), QString("0.1 с"));
-        auto *table = rig.get<QTableWidget>("AllanTable");
+        auto *table = rig.get<QTableView>("AllanTable");
         auto *plot = rig.get<QCustomPlot>("AllanPlot");
-        QCOMPARE(table->rowCount(), 6); // tau = 0.1 s to 3.2 s
-        QCOMPARE(table->item(5, 0)->text(), QString("3.2"));
+        QCOMPARE(table->model()->rowCount(), 6); // tau = 0.1 s to 3.2 s
+        QCOMPARE(cell(table, 5, 0), QString("3.2"));
         QCOMPARE(plot->graph(1)->dataCount(), 6); // overlapping: a point each
         QCOMPARE(plot->graph(1)->data()->at(5)->key, 3.2);
         QCOMPARE(plot->xAxis->scaleType(), QCPAxis::stLogarithmic);
@@ -418,10 +424,10 @@ private slots:
         auto *field = rig.get<QLineEdit>("TauList");
         field->setText(list);
         emit field->editingFinished();
-        auto *table = rig.get<QTableWidget>("AllanTable");
+        auto *table = rig.get<QTableView>("AllanTable");
         QStringList shown;
-        for (int r = 0; r < table->rowCount(); ++r)
-            shown << table->item(r, 0)->text();
+        for (int r = 0; r < table->model()->rowCount(); ++r)
+            shown << cell(table, r, 0);
         QCOMPARE(shown, taus);
         QCOMPARE(rig.get<QCustomPlot>("AllanPlot")->graph(1)->dataCount(), points);
         if (list == "1,x")
@@ -437,13 +443,13 @@ private slots:
         const QString file = deviationFile(rig, 4096, White);
         w->setOpenDialog([&](QWidget *) { return file; });
         w->openFile();
-        auto *table = rig.get<QTableWidget>("AllanTable");
-        const int column = table->columnCount() - 1;
-        QCOMPARE(table->horizontalHeaderItem(column)->text(), QString("Шум"));
+        auto *table = rig.get<QTableView>("AllanTable");
+        const int column = table->model()->columnCount() - 1;
+        QCOMPARE(table->model()->headerData(column, Qt::Horizontal).toString(), QString("Шум"));
         int white = 0;
-        for (int r = 0; r < table->rowCount(); ++r)
-            white += table->item(r, column)->text().remove('(').remove(')') == "WFM, α = 0";
-        QVERIFY2(white * 4 >= table->rowCount() * 3, qPrintable(QString("%1 of %2").arg(white).arg(table->rowCount())));
+        for (int r = 0; r < table->model()->rowCount(); ++r)
+            white += cell(table, r, column).remove('(').remove(')') == "WFM, α = 0";
+        QVERIFY2(white * 4 >= table->model()->rowCount() * 3, qPrintable(QString("%1 of %2").arg(white).arg(table->model()->rowCount())));
     }
 
     // With the check box the fitted line comes off before the deviations: a steady drift no
@@ -595,8 +601,8 @@ private slots:
         const int textWidth = chooser->fontMetrics().horizontalAdvance(chooser->currentText());
         QTRY_VERIFY2(textRoom() >= textWidth, qPrintable(QString("%1 pixels for \"%2\"")
                                                            .arg(textRoom()).arg(chooser->currentText())));
-        auto *table = rig.get<QTableWidget>("AllanTable");
-        QVERIFY(table->rowCount() > 0);
+        auto *table = rig.get<QTableView>("AllanTable");
+        QVERIFY(table->model()->rowCount() > 0);
         auto *strip = rig.get<QCustomPlot>("StripChart");
         auto *allan = rig.get<QCustomPlot>("AllanPlot");
 
