@@ -65,6 +65,7 @@ StatsWindow::StatsWindow(PanelController &controller, QWidget *parent)
     connect(&m_refresh, &QTimer::timeout, this, &StatsWindow::refresh);
     m_model.startLive();
     m_clock.start();
+    m_report = statsReport(m_model, m_allan, m_fraction, Cp1251::toUnicode); // the empty window, until the first refresh
 }
 
 void StatsWindow::build()
