@@ -22,8 +22,6 @@ StatsModel alternating()
     return m;
 }
 
-QStringList row(const QStringList &cells) { return cells; }
-
 } // namespace
 
 class TstReport : public QObject
@@ -59,8 +57,8 @@ private slots:
         QCOMPARE(lines.mid(0, expected.size()), expected);
         // tau 1 s: every difference is 2 Hz; tau 2 s: the pairs' means are equal, and MDEV
         // has no term yet.
-        QCOMPARE(lines[expected.size()].split('\t').mid(0, 5), row({"1", "1.414e-07", "1.414e-07", "1.414e-07", "3/3/3"}));
-        QCOMPARE(lines[expected.size() + 1].split('\t').mid(0, 5), row({"2", "0", "0", "\u2014", "1/1/0"}));
+        QCOMPARE(lines[expected.size()].split('\t').mid(0, 5), QStringList({"1", "1.414e-07", "1.414e-07", "1.414e-07", "3/3/3"}));
+        QCOMPARE(lines[expected.size() + 1].split('\t').mid(0, 5), QStringList({"2", "0", "0", "\u2014", "1/1/0"}));
         QCOMPARE(lines.size(), expected.size() + 3); // the two rows and the closing line end
     }
 
