@@ -27,6 +27,10 @@
 
 namespace {
 
+// The window paces its refreshes by what they cost; under the sanitizers on a busy machine one
+// refresh can take a tenth of a second, and the next then waits several seconds.
+constexpr int kRefreshWait = 30000;
+
 // The main window on a pseudo-terminal playing the counter, and its statistics window.
 struct Rig : BoxCapture
 {
@@ -148,7 +152,7 @@ private slots:
         Rig rig;
         rig.openStats();
         QVERIFY(rig.eachLine(mhzLines({1, 3, 2, 4, 0})));
-        QTRY_COMPARE(rig.figure("FigureCount"), QString("5"));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.figure("FigureCount"), QString("5"), kRefreshWait);
         QCOMPARE(rig.figure("FigureMean"), formatValue(10.000002) + " MHz");
         QCOMPARE(rig.figure("FigureMin"), QString("10 MHz"));
         QCOMPARE(rig.figure("FigureMax"), QString("10.000004 MHz"));
@@ -174,7 +178,7 @@ private slots:
         QTest::mouseClick(rig.get<QPushButton>("ResetButton"), Qt::LeftButton);
         QCOMPARE(rig.figure("FigureCount"), QString("0"));
         QVERIFY(rig.eachLine(mhzLines({7})));
-        QTRY_COMPARE(rig.figure("FigureCount"), QString("1"));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.figure("FigureCount"), QString("1"), kRefreshWait);
     }
 
     // One reading has no spread: a dash, not 0, which would claim a perfect source.
@@ -183,7 +187,7 @@ private slots:
         Rig rig;
         rig.openStats();
         QVERIFY(rig.eachLine(mhzLines({1})));
-        QTRY_COMPARE(rig.figure("FigureCount"), QString("1"));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.figure("FigureCount"), QString("1"), kRefreshWait);
         QCOMPARE(rig.figure("FigureStddev"), QString("\u2014"));
         QCOMPARE(rig.figure("FigureStddevFraction"), QString("\u2014 ppm от среднего"));
     }
@@ -209,7 +213,7 @@ private slots:
         Rig rig;
         StatsWindow *w = rig.openStats();
         QVERIFY(rig.eachLine(mhzLines({1, 2})));
-        QTRY_COMPARE(rig.figure("FigureCount"), QString("2"));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.figure("FigureCount"), QString("2"), kRefreshWait);
         QVERIFY(w->findChild<QTimer *>("StatsRefresh")->isActive());
         w->close();
         QVERIFY(!w->isVisible());
@@ -220,7 +224,7 @@ private slots:
         QVERIFY(rig.eachLine(mhzLines({3, 4, 5})));
         rig.openStats();
         QVERIFY(rig.eachLine(mhzLines({6})));
-        QTRY_COMPARE(rig.figure("FigureCount"), QString("3"));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.figure("FigureCount"), QString("3"), kRefreshWait);
     }
 
     // Another unit or a line without a reading begins a new series, and the window says why.
@@ -230,11 +234,11 @@ private slots:
         rig.openStats();
         QVERIFY(rig.eachLine(mhzLines({1, 2})));
         QVERIFY(rig.eachLine({"P  99.999990 ns ", "P  99.999991 ns "}));
-        QTRY_COMPARE(rig.figure("FigureCount"), QString("2"));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.figure("FigureCount"), QString("2"), kRefreshWait);
         QCOMPARE(rig.figure("SeriesLabel"), QString("Серия 2, начата при смене единицы: MHz → ns."));
         QCOMPARE(rig.figure("FigureMean"), formatValue(99.9999905) + " ns");
         QVERIFY(rig.eachLine({"MENU            ", "P  99.999992 ns "}));
-        QTRY_COMPARE(rig.figure("SeriesLabel"), QString("Серия 3, начата после строки без отсчёта «MENU»."));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.figure("SeriesLabel"), QString("Серия 3, начата после строки без отсчёта «MENU»."), kRefreshWait);
         QCOMPARE(rig.figure("FigureCount"), QString("1"));
     }
 
@@ -251,7 +255,7 @@ private slots:
             hz << (i * 7919) % 13;
         for (const QByteArray &chunk : mhzLines(hz))
             QVERIFY(rig.lines({chunk}));
-        QTRY_COMPARE(rig.figure("FigureCount"), QString("40"));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.figure("FigureCount"), QString("40"), kRefreshWait);
         w->refresh();
         const QString live = w->reportText();
         QVERIFY(live.contains("Статистика: текущая запись"));
