@@ -11,8 +11,8 @@
 
 #include <cstdlib>
 
-PanelController::PanelController(QObject *parent)
-    : QObject(parent), m_link(new SerialLink(this)), m_poller(new PortListPoller(this)),
+PanelController::PanelController(QObject *parent, std::shared_ptr<SerialPorts> ports)
+    : QObject(parent), m_link(new SerialLink(this, ports)), m_poller(new PortListPoller(this, ports)),
       m_session(new RecordingSession(this)), m_alternate([] { return false; }),
       m_restart([] { restartProcess(); }), m_exitNow(&PanelController::exitProcess),
       m_return(new PortReturn(*m_link, m_feed, this))

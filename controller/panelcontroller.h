@@ -49,7 +49,8 @@ public:
     // How often a port that went away is looked for: a stat() of its device path.
     static constexpr int kReturnPollMs = PortReturn::kPollMs;
 
-    explicit PanelController(QObject *parent = nullptr);
+    explicit PanelController(QObject *parent = nullptr,
+                             std::shared_ptr<SerialPorts> ports = SystemSerialPorts::instance());
     ~PanelController() override;
 
     // Asks for the record file's name, offering the last one; empty when the user cancels.

@@ -13,7 +13,8 @@ QStringList sortPortNames(QStringList names)
     return names;
 }
 
-PortListPoller::PortListPoller(QObject *parent) : QObject(parent), m_source(&SerialLink::portNames)
+PortListPoller::PortListPoller(QObject *parent, std::shared_ptr<SerialPorts> ports)
+    : QObject(parent), m_source([ports = std::move(ports)] { return ports->names(); })
 {
     m_timer.setInterval(kDefaultIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &PortListPoller::poll);

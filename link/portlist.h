@@ -8,6 +8,7 @@
 #include "seriallink.h"
 
 #include <functional>
+#include <memory>
 
 // Port names in text order without regard to case, as the port chooser lists them
 // (COM1, COM10, COM2).
@@ -23,9 +24,10 @@ public:
     static constexpr int kDefaultIntervalMs = 1000;
     using Source = std::function<QStringList()>; // may throw LinkError
 
-    explicit PortListPoller(QObject *parent = nullptr);
+    explicit PortListPoller(QObject *parent = nullptr,
+                            std::shared_ptr<SerialPorts> ports = SystemSerialPorts::instance());
 
-    void setSource(Source source); // default SerialLink::portNames
+    void setSource(Source source); // default the names of the ports given at construction
     void setInterval(int ms);
     int interval() const;
 

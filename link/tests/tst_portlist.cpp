@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "faultyports.h"
 #include "portlist.h"
 #include "seriallink.h"
 
@@ -80,14 +81,15 @@ private slots:
 
     void defaultSourceListsThisMachine()
     {
-        PortListPoller poller;
+        const auto ports = FaultyPorts::make();
+        PortListPoller poller(nullptr, ports);
         QSignalSpy refreshed(&poller, &PortListPoller::refreshed);
         poller.poll();
         QCOMPARE(refreshed.size(), 1);
         const QStringList names = refreshed.first().first().toStringList();
         QCOMPARE(names, ::sortPortNames(names));
 
-        SerialLink::injectPortListFault();
+        ports->failNext(FaultyPorts::Fault::PortList);
         QSignalSpy failed(&poller, &PortListPoller::failed);
         poller.poll();
         QCOMPARE(failed.size(), 1);
