@@ -82,7 +82,6 @@ public:
     const QStringList &ports() const { return m_ports; }
     QString clockText() const { return m_clockText; }
     SerialLink &link() { return *m_link; }
-    PortListPoller &portPoller() { return *m_poller; }
     // The records, their journal and their saving.
     RecordingSession &session() { return *m_session; }
     const RecordLog &records() const { return m_session->records(); }

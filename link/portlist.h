@@ -7,7 +7,6 @@
 
 #include "seriallink.h"
 
-#include <functional>
 #include <memory>
 
 // Port names in text order without regard to case, as the port chooser lists them
@@ -22,12 +21,9 @@ class PortListPoller : public QObject
     Q_OBJECT
 public:
     static constexpr int kDefaultIntervalMs = 1000;
-    using Source = std::function<QStringList()>; // may throw LinkError
-
     explicit PortListPoller(QObject *parent = nullptr,
                             std::shared_ptr<SerialPorts> ports = SystemSerialPorts::instance());
 
-    void setSource(Source source); // default the names of the ports given at construction
     void setInterval(int ms);
     int interval() const;
 
@@ -44,6 +40,6 @@ signals:
 
 private:
     QTimer m_timer;
-    Source m_source;
+    std::shared_ptr<SerialPorts> m_ports;
     bool m_failing = false;
 };

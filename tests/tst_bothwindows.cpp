@@ -366,7 +366,7 @@ private slots:
         ReturningPty device(dir.filePath("counter"));
         auto *chooser = rig.get<QComboBox>("sComboBox1");
         QStringList ports{"COM1", "COM2"};
-        rig.window->controller().portPoller().setSource([&] { return ports; });
+        rig.ports->listing = [&] { return ports; };
         rig.window->refreshPorts();
         QVERIFY(rig.open(device.name));
         device.pull();
@@ -409,7 +409,7 @@ private slots:
         rig.window->show();
         auto *chooser = rig.get<QComboBox>("sComboBox1");
         QStringList ports{"COM1", "COM2"};
-        rig.window->controller().portPoller().setSource([&] { return ports; });
+        rig.ports->listing = [&] { return ports; };
         rig.window->refreshPorts();
         chooser->setEditText("COM7");
         chooser->lineEdit()->setCursorPosition(0); // Home

@@ -606,7 +606,7 @@ private slots:
     {
         Rig rig;
         QStringList ports{"COM2", "COM1"};
-        rig.c.portPoller().setSource([&] { return ports; });
+        rig.ports->listing = [&] { return ports; };
         QSignalSpy changed(&rig.c, &PanelController::portsChanged);
         rig.c.refreshPorts();
         rig.c.refreshPorts();

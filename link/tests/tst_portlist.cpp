@@ -37,13 +37,14 @@ private slots:
         const QList<std::optional<QStringList>> script{
             QStringList{"COM2", "COM10"}, {}, {}, {}, QStringList{"COM1"}, {}, {}};
         int call = 0;
-        PortListPoller poller;
-        poller.setSource([&]() -> QStringList {
+        const auto ports = FaultyPorts::make();
+        ports->listing = [&]() -> QStringList {
             const auto &step = script.at(call++);
             if (!step)
                 throw LinkError(LinkFailure::PortList);
             return *step;
-        });
+        };
+        PortListPoller poller(nullptr, ports);
         QSignalSpy refreshed(&poller, &PortListPoller::refreshed);
         QSignalSpy failed(&poller, &PortListPoller::failed);
 
@@ -63,12 +64,13 @@ private slots:
 
     void pollsOnItsTimer()
     {
-        PortListPoller poller;
+        const auto ports = FaultyPorts::make();
         int calls = 0;
-        poller.setSource([&] {
+        ports->listing = [&] {
             ++calls;
             return QStringList{"COM1"};
-        });
+        };
+        PortListPoller poller(nullptr, ports);
         poller.setInterval(10);
         QSignalSpy refreshed(&poller, &PortListPoller::refreshed);
         poller.start();

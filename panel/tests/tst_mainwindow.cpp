@@ -339,11 +339,11 @@ private slots:
         QVERIFY(poller);
         QStringList ports{"COM2", "COM10", "COM1"};
         bool fail = false;
-        poller->setSource([&]() -> QStringList {
+        rig.ports->listing = [&]() -> QStringList {
             if (fail)
                 throw LinkError(LinkFailure::PortList);
             return ports;
-        });
+        };
         chooser->setEditText("COM1");
         rig.form.refreshPorts();
         QStringList listed;

@@ -2,13 +2,15 @@
 #pragma once
 
 // The machine's serial ports with failures on demand: failNext(kind) makes the next operation
-// of that kind fail as the device or the system would report it, once.
+// of that kind fail as the device or the system would report it, once. The port list is the
+// machine's unless the test gives its own.
 
 #include "serialports.h"
 #include "seriallink.h"
 
 #include <QSerialPort>
 
+#include <functional>
 #include <memory>
 
 class FaultyPorts : public SystemSerialPorts
@@ -18,12 +20,13 @@ public:
 
     static std::shared_ptr<FaultyPorts> make() { return std::make_shared<FaultyPorts>(); }
     void failNext(Fault f) { m_fault = f; }
+    std::function<QStringList()> listing; // may throw LinkError, as the system's list may
 
     QStringList names() override
     {
         if (take(Fault::PortList))
             throw LinkError(LinkFailure::PortList);
-        return SystemSerialPorts::names();
+        return listing ? listing() : SystemSerialPorts::names();
     }
     bool open(QSerialPort &port) override { return !take(Fault::Open) && SystemSerialPorts::open(port); }
     bool applyLineSettings(QSerialPort &port, qint32 baudRate) override
