@@ -82,8 +82,7 @@ public:
     const QStringList &ports() const { return m_ports; }
     QString clockText() const { return m_clockText; }
     SerialLink &link() { return *m_link; }
-    // The records, their journal and their saving.
-    RecordingSession &session() { return *m_session; }
+    // The recording's records, its count text and journal, kept by the recording session.
     const RecordLog &records() const { return m_session->records(); }
     QString recordCountText() const { return m_session->countText(); }
     // Every byte the receive handling has taken in since start-up.
