@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "panelcontroller.h"
 
-#include "journal.h"
 #include "portlist.h"
 
 #include <QCoreApplication>
@@ -12,36 +11,12 @@
 
 #include <cstdlib>
 
-DisplayVisibility::Display DisplayVisibility::shown() const
-{
-    if (heldLcd)
-        return Display::HeldLcd;
-    if (liveLcd)
-        return Display::LiveLcd;
-    if (heldLabel)
-        return Display::HeldLabel;
-    if (liveLabel)
-        return Display::LiveLabel;
-    return Display::None;
-}
-
-DisplayVisibility displayVisibility(const PanelState &s)
-{
-    DisplayVisibility v;
-    v.liveLabel = !s.hold;
-    v.heldLabel = s.hold;
-    v.liveLcd = !s.appliedAlternate;
-    v.heldLcd = s.hold && !s.alternateAtHold;
-    return v;
-}
-
-PanelController::PanelController(QObject *parent)
-    : QObject(parent), m_link(new SerialLink(this)), m_poller(new PortListPoller(this)),
-      m_saveDialog([](const QString &) { return QString(); }), m_alternate([] { return false; }),
+PanelController::PanelController(QObject *parent, std::shared_ptr<SerialPorts> ports)
+    : QObject(parent), m_link(new SerialLink(this, ports)), m_poller(new PortListPoller(this, ports)),
+      m_session(new RecordingSession(this)), m_alternate([] { return false; }),
       m_restart([] { restartProcess(); }), m_exitNow(&PanelController::exitProcess),
       m_return(new PortReturn(*m_link, m_feed, this))
 {
-    setLeftRecordingQuestion({});
     m_link->setObjectName("Com1");
     m_poller->setObjectName("Timer1");
     connect(m_poller, &PortListPoller::refreshed, this, [this](const QStringList &names) {
@@ -55,27 +30,14 @@ PanelController::PanelController(QObject *parent)
     connect(m_poller, &PortListPoller::failed, this,
             [this](LinkFailure code) { emit failed({Failure::Kind::Link, code, {}}); });
     connect(m_link, &SerialLink::rxChar, this, &PanelController::receive);
+    connect(m_session, &RecordingSession::countChanged, this, &PanelController::recordCountChanged);
+    connect(m_session, &RecordingSession::failed, this, &PanelController::failed);
     // What arrived before a hang-up or a failed read is handled first, then the port closes.
     connect(m_return, &PortReturn::lost, this, &PanelController::portLost);
     connect(m_return, &PortReturn::back, this, &PanelController::portBack);
 }
 
 PanelController::~PanelController() = default;
-
-void PanelController::setSaveDialog(SaveDialog dialog)
-{
-    m_saveDialog = dialog ? std::move(dialog) : [](const QString &) { return QString(); };
-}
-
-void PanelController::setLeftRecordingQuestion(LeftRecordingQuestion question)
-{
-    // Without anyone to ask, a cancelled dialog keeps its old meaning for a recording just
-    // ended, and a recording left behind waits for a program that can ask.
-    m_leftQuestion = question ? std::move(question) : [](const LeftRecording &left) {
-        return left.moment == LeftRecording::Moment::Ended ? LeftRecordingChoice::Discard
-                                                           : LeftRecordingChoice::KeepForLater;
-    };
-}
 
 void PanelController::setAlternateModeSource(std::function<bool()> source)
 {
@@ -100,15 +62,6 @@ void PanelController::restartProcess(const QString &program)
         throw RestartError(process.errorString());
     std::_Exit(0);
 }
-
-void PanelController::setJournalFolder(const QString &folder) { m_journalFolder = folder; }
-
-QString PanelController::journalFolder() const
-{
-    return m_journalFolder.isEmpty() ? RecordJournal::defaultFolder() : m_journalFolder;
-}
-
-QString PanelController::journalPath() const { return m_journal ? m_journal->path() : QString(); }
 
 void PanelController::exitProcess() { std::_Exit(0); }
 
@@ -200,8 +153,7 @@ void PanelController::closeSequence(bool byUser)
 std::optional<QString> PanelController::restart()
 {
     // The journal is let go first, so the new instance finds the recording left behind.
-    if (m_journal)
-        m_journal->release();
+    m_session->releaseJournal();
     std::optional<QString> failure;
     try {
         m_restart();
@@ -209,11 +161,7 @@ std::optional<QString> PanelController::restart()
         failure = e.reason().isEmpty() ? QStringLiteral("?") : e.reason();
     }
     // Still here: the recording goes on in this instance, and so does its journal.
-    if (m_journal && !m_journal->reacquire()) {
-        m_journal.reset(); // another program took it and will offer it
-        if (m_state.recording)
-            keepJournal(); // a new one, with every record so far
-    }
+    m_session->reacquireJournal(m_state.recording);
     return failure;
 }
 
@@ -266,14 +214,12 @@ bool PanelController::closeForExit()
     // journal stays, and the next start offers it. Only a recording waiting for its lost
     // device, which the user may well have forgotten, is asked about.
     if (m_state.recording && waitingForLostPort()) {
-        const LeftRecording info{m_records.count(), m_recordingStarted, QDateTime::currentDateTime(), 0, {},
-                                 LeftRecording::Moment::Closing};
-        switch (m_leftQuestion(info)) {
+        switch (m_session->askOnClosing()) {
         case LeftRecordingChoice::Save:
             setRecording(false); // the save dialog, and its question when cancelled
             break;
         case LeftRecordingChoice::Discard:
-            dropJournal();
+            m_session->dropJournal();
             break;
         case LeftRecordingChoice::KeepForLater:
             break;
@@ -312,7 +258,7 @@ void PanelController::receive(qint64 count)
         setLiveText(event.lastLine, event.lastLine);
     // Recorded when its CR LF arrives: each line once, however the chunks cut it.
     if (m_state.recording && !event.completed.isEmpty())
-        addRecords(event.completed);
+        m_session->add(event.completed);
     for (const QByteArray &line : event.completed)
         emit lineCompleted(line);
     if (m_state.hold)
@@ -335,14 +281,6 @@ void PanelController::setIndicator(int position)
         return;
     m_state.indicator = position;
     emit indicatorChanged(position);
-}
-
-void PanelController::setRecordCount(const QString &text)
-{
-    if (text == m_recordCount)
-        return;
-    m_recordCount = text;
-    emit recordCountChanged(text);
 }
 
 void PanelController::clockTick()
@@ -409,63 +347,9 @@ void PanelController::startRecording()
 {
     m_state.recording = true;
     m_state.holdEnabled = false;
-    m_records.start();
-    // A journal still held belongs to a recording that hold ended: its records leave the
-    // list now, but the file stays for the next start of the program to offer.
-    m_journal.reset();
-    m_journalFailureTold = false;
-    m_recordingStarted = QDateTime::currentDateTime();
-    QString error;
-    m_journal = RecordJournal::create(journalFolder(), m_recordingStarted, &error);
+    m_session->begin();
     changed();
-    setRecordCount({});
-    if (!m_journal)
-        journalFailed(error);
-}
-
-void PanelController::addRecords(const QByteArrayList &lines)
-{
-    // The time is taken now rather than from the last tick: the time the lines completed,
-    // to the millisecond.
-    const QString clock = ::clockText(localTimeNow());
-    int n = 0;
-    for (const QByteArray &line : lines)
-        n = m_records.add(clock, numericPart(line));
-    keepJournal();
-    setRecordCount(QString::number(n));
-}
-
-void PanelController::keepJournal()
-{
-    // Whatever the journal lacks goes now: after a full disk it catches up with the first
-    // record that finds room again, and a journal that could not be made is tried again.
-    QString error;
-    if (!m_journal)
-        m_journal = RecordJournal::create(journalFolder(), m_recordingStarted, &error);
-    if (m_journal && m_journal->append(m_records.fileContents().sliced(m_journal->recordBytes()), &error))
-        return;
-    journalFailed(error);
-}
-
-void PanelController::journalFailed(const QString &reason)
-{
-    // The recording goes on in memory as always, and the journal keeps what it has; the
-    // user learns once a recording that it is not all safe on disk. Shown on the next turn,
-    // never from inside the receive handling.
-    if (m_journalFailureTold)
-        return;
-    m_journalFailureTold = true;
-    QMetaObject::invokeMethod(
-        this, [this, reason] { emit failed({Failure::Kind::Journal, LinkFailure::None, reason}); },
-        Qt::QueuedConnection);
-}
-
-void PanelController::dropJournal()
-{
-    if (m_journal) {
-        m_journal->remove();
-        m_journal.reset();
-    }
+    m_session->clearCount();
 }
 
 void PanelController::endRecording()
@@ -475,75 +359,7 @@ void PanelController::endRecording()
     if (!m_state.portOpen)
         m_state.recordEnabled = false;
     changed();
-    const QByteArray contents = m_records.fileContents(); // the dialog lets events run meanwhile
-    // A cancelled dialog does not throw the readings away on one key: the user is asked once
-    // whether to go back to the dialog or discard them.
-    const LeftRecording info{m_records.count(), m_recordingStarted, QDateTime::currentDateTime(), 0, {},
-                             LeftRecording::Moment::Ended};
-    bool kept = false;
-    while (!saveRecords(contents) && info.count > 0) {
-        const LeftRecordingChoice choice = m_leftQuestion(info);
-        if (choice == LeftRecordingChoice::Discard)
-            break;
-        if (choice == LeftRecordingChoice::KeepForLater) {
-            kept = true;
-            break;
-        }
-    }
-    // Written or given up by the user: the list and the count go; so does the journal, unless
-    // it is kept for the next start to offer.
-    m_records.clear();
-    setRecordCount({});
-    if (kept)
-        m_journal.reset();
-    else
-        dropJournal();
-}
-
-bool PanelController::saveRecords(const QByteArray &contents)
-{
-    // A failed write keeps the records: the box names the reason, then the dialog comes
-    // again, until the file is written or the user cancels.
-    for (;;) {
-        const QString name = m_saveDialog(m_lastFileName);
-        if (name.isEmpty())
-            return false;
-        m_lastFileName = name;
-        const std::optional<RecordFileError> error = writeRecordFile(name, contents);
-        if (!error)
-            return true;
-        Failure::Kind kind = Failure::Kind::RecordFile;
-        if (error->kind == RecordFileError::Kind::NotRegularFile)
-            kind = Failure::Kind::RecordNotRegular;
-        else if (error->kind == RecordFileError::Kind::SystemFolder)
-            kind = Failure::Kind::RecordSystemFolder;
-        emit failed({kind, LinkFailure::None, error->reason, name});
-    }
-}
-
-void PanelController::offerLeftRecordings(const std::function<void(const LeftRecording &)> &announce)
-{
-    const auto left = RecordJournal::takeLeftBehind(journalFolder());
-    for (const auto &journal : left) {
-        const LeftRecording info{journal->recordCount(), journal->started(), journal->lastWritten(),
-                                 journal->unreadableLines(), journal->isDamaged() ? journal->path() : QString()};
-        announce(info);
-        if (info.count == 0)
-            continue; // nothing to save: the damaged file stays aside, where the user was told
-        // A left recording is all the user has of that session: a cancelled dialog does not
-        // throw it away without asking.
-        LeftRecordingChoice choice = LeftRecordingChoice::Save;
-        while (choice == LeftRecordingChoice::Save) {
-            if (saveRecords(journal->records())) {
-                journal->remove();
-                break;
-            }
-            choice = m_leftQuestion(info);
-        }
-        if (choice == LeftRecordingChoice::Discard)
-            journal->remove();
-        // Kept for later: the journal stays, and the next start offers it again.
-    }
+    m_session->end();
 }
 
 QByteArray PanelController::copyLineText() const { return m_state.heldLcdText; }

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "controllertypes.h"
 #include "displayfeed.h"
 #include "portreturn.h"
 #include "recording.h"
+#include "recordingsession.h"
 #include "seriallink.h"
 
 #include <QByteArray>
@@ -19,68 +21,6 @@
 
 class PortListPoller;
 class QTimer;
-class RecordJournal;
-
-// A failure a window must show, as a code; each program has the words for it.
-struct Failure
-{
-    enum class Kind {
-        Link,             // the link's code; detail: what the code's message names
-        RecordFile,       // the record file at path cannot be written; detail: the system's reason
-        RecordNotRegular, // path is a FIFO, a device or a socket: refused, never replaced
-        RecordSystemFolder, // path lies in the system's own folder named by detail: refused
-        Restart,          // no new instance could be started; detail: the system's reason
-        Journal,          // the recording cannot be kept on disk as it goes; detail: why
-    };
-    Failure() = default;
-    Failure(Kind k, LinkFailure code, QString detailText = {}, QString filePath = {})
-        : kind(k), link(code), detail(std::move(detailText)), path(std::move(filePath))
-    {
-    }
-
-    Kind kind = Kind::Link;
-    LinkFailure link = LinkFailure::None;
-    QString detail;
-    QString path;
-
-    friend bool operator==(const Failure &, const Failure &) = default;
-};
-Q_DECLARE_METATYPE(Failure)
-
-// What the window tells about a port that went away by itself (a pulled cable, a failing
-// read) and came back: no box, just a notice.
-struct PortNotice
-{
-    enum class Kind { None, Lost, Back };
-    Kind kind = Kind::None;
-    QString port;
-    QDateTime lostAt;
-    QDateTime backAt;
-    bool awaited = true; // the port will be opened again when its name is back
-    bool lineDropped = false; // the loss cut a line, and it was dropped rather than joined
-
-    friend bool operator==(const PortNotice &, const PortNotice &) = default;
-};
-Q_DECLARE_METATYPE(PortNotice)
-
-// A recording that a program left behind unsaved (it crashed, was killed, or its window was
-// closed during the recording), as the user is told about it.
-struct LeftRecording
-{
-    // When the question comes: at start-up for one left behind, after the save dialog of a
-    // recording that just ended was cancelled, or as the window closes while a recording waits
-    // for its lost device.
-    enum class Moment { LeftBehind, Ended, Closing };
-    int count = 0;
-    QDateTime started;
-    QDateTime lastWritten;
-    int unreadableLines = 0; // lines of a damaged journal that could not be read
-    QString keptAside;       // where a damaged journal is kept until its records are saved
-    Moment moment = Moment::LeftBehind;
-};
-
-// The user's answer when the save dialog for a recording left behind was cancelled.
-enum class LeftRecordingChoice { Save, KeepForLater, Discard };
 
 // A new instance of the program could not be started; the reason is the system's.
 class RestartError : public std::exception
@@ -95,52 +35,9 @@ private:
     QByteArray m_what;
 };
 
-// Everything a window shows of the port, hold and recording state, beyond the live line
-// and the indicator (which change with every received line and have their own signals).
-struct PanelState
-{
-    static inline const QByteArray kOfflineText = " QV-274 OFFLINE";
-
-    bool portOpen = false;
-    bool hold = false;          // the hold button is down
-    bool recording = false;     // the record button is down
-    bool holdEnabled = false;
-    bool recordEnabled = false;
-    bool copyEnabled = false;
-    bool alternateAtHold = false;  // hold mode began with alternate mode on
-    // The alternate-mode value that last decided the live LCD's visibility: set by every
-    // clock tick; switching hold on hides the LCD (as if on), switching it off shows it.
-    bool appliedAlternate = false;
-    int indicator = 0;          // the exchange indicator's position, 0..10
-    QByteArray liveLcdText = kOfflineText;
-    QByteArray liveLabelText = "QV-274 OFFLINE";
-    QByteArray heldLine;
-    QByteArray heldLcdText;
-    QByteArray heldLabelText = "QV -274 OFFLINE"; // never seen: hold sets it before showing it
-
-    bool keysEnabled() const { return portOpen; }
-};
-
-// Which of the four stacked displays are visible. Drawn in the order live label, held label,
-// live LCD, held LCD, so the user sees the last visible one.
-struct DisplayVisibility
-{
-    enum class Display { None, LiveLabel, HeldLabel, LiveLcd, HeldLcd };
-    bool liveLabel = true;
-    bool heldLabel = false;
-    bool liveLcd = true;
-    bool heldLcd = false;
-
-    Display shown() const;
-    friend bool operator==(const DisplayVisibility &, const DisplayVisibility &) = default;
-};
-
-// A pure function of the state, so no window's history decides what shows.
-DisplayVisibility displayVisibility(const PanelState &s);
-
 // The port / hold / record state machine under both programs' windows, free of widgets.
-// It owns the link, the port-list poller, the display feed and the record log; windows
-// forward clicks to its commands and show what its signals say.
+// It owns the link, the port-list poller, the display feed and the recording session;
+// windows forward clicks to its commands and show what its signals say.
 class PanelController : public QObject
 {
     Q_OBJECT
@@ -149,16 +46,16 @@ public:
     // refresh being a paint and a wake-up. A precise timer keeps to its grid, so the rate does
     // not slip below 20. Records take the time afresh when they are added, to the millisecond.
     static constexpr int kClockIntervalMs = 50;
-    static inline const QString kDefaultRecordName = QStringLiteral("QV_274 LogFile");
     // How often a port that went away is looked for: a stat() of its device path.
     static constexpr int kReturnPollMs = PortReturn::kPollMs;
 
-    explicit PanelController(QObject *parent = nullptr);
+    explicit PanelController(QObject *parent = nullptr,
+                             std::shared_ptr<SerialPorts> ports = SystemSerialPorts::instance());
     ~PanelController() override;
 
     // Asks for the record file's name, offering the last one; empty when the user cancels.
-    using SaveDialog = std::function<QString(const QString &suggestedName)>;
-    void setSaveDialog(SaveDialog dialog);
+    using SaveDialog = RecordingSession::SaveDialog;
+    void setSaveDialog(SaveDialog dialog) { m_session->setSaveDialog(std::move(dialog)); }
     // The alternate-mode input, read at every clock tick and when hold mode starts.
     void setAlternateModeSource(std::function<bool()> source);
     bool alternateMode() const;
@@ -171,8 +68,8 @@ public:
     static void restartProcess(const QString &program = {});
     [[noreturn]] static void exitProcess();
     // Where each recording keeps its journal; the user's data folder unless set.
-    void setJournalFolder(const QString &folder);
-    QString journalFolder() const;
+    void setJournalFolder(const QString &folder) { m_session->setJournalFolder(folder); }
+    QString journalFolder() const { return m_session->journalFolder(); }
 
     // The creation step: the first port list, the baud-rate index; then the refresh timer.
     void start();
@@ -185,26 +82,25 @@ public:
     const QStringList &ports() const { return m_ports; }
     QString clockText() const { return m_clockText; }
     SerialLink &link() { return *m_link; }
-    PortListPoller &portPoller() { return *m_poller; }
-    const RecordLog &records() const { return m_records; }
-    QString recordCountText() const { return m_recordCount; }
+    // The recording's records, its count text and journal, kept by the recording session.
+    const RecordLog &records() const { return m_session->records(); }
+    QString recordCountText() const { return m_session->countText(); }
     // Every byte the receive handling has taken in since start-up.
     qint64 bytesReceived() const { return m_bytesReceived; }
     PortNotice portNotice() const { return m_notice; }
     // The journal of the current recording (or of one that hold ended), if it has one.
-    QString journalPath() const;
+    QString journalPath() const { return m_session->journalPath(); }
 
-    // Offers, one after another, the recordings that programs left behind unsaved: announce
-    // tells the user of each, then the save dialog asks for its file exactly as at the end
-    // of a recording (and again after a failure). A cancelled dialog asks the question:
-    // save after all, keep it for the next start, or discard it. A damaged recording from
-    // which nothing could be read is only announced. Nothing at all when nothing was left.
-    void offerLeftRecordings(const std::function<void(const LeftRecording &)> &announce);
-    // Asks what to do with a recording whose save dialog was cancelled, or that a closing
-    // window would leave: save (the dialog again), keep it for the next start, or discard it.
-    // Unless set, a left recording is kept for later and a just-ended one is discarded.
-    using LeftRecordingQuestion = std::function<LeftRecordingChoice(const LeftRecording &)>;
-    void setLeftRecordingQuestion(LeftRecordingQuestion question);
+    // See RecordingSession.
+    void offerLeftRecordings(const std::function<void(const LeftRecording &)> &announce)
+    {
+        m_session->offerLeftRecordings(announce);
+    }
+    using LeftRecordingQuestion = RecordingSession::LeftRecordingQuestion;
+    void setLeftRecordingQuestion(LeftRecordingQuestion question)
+    {
+        m_session->setLeftRecordingQuestion(std::move(question));
+    }
 
     // The clipboard texts while hold mode is on: the held LCD's text, and its numeric part
     // (nothing when it has no digits, so the user's clipboard is not wiped).
@@ -248,44 +144,28 @@ private:
     void portBack();
     void setNotice(const PortNotice &notice);
     std::optional<QString> restart();
-    bool saveRecords(const QByteArray &contents);
-    // Brings the recording's journal up to its records, making the journal if it has none.
-    void keepJournal();
-    void journalFailed(const QString &reason);
-    // The journal of the recording goes, file and all.
-    void dropJournal();
     void setLiveText(const QByteArray &text, const QByteArray &labelText);
     void setIndicator(int position);
-    void setRecordCount(const QString &text);
     void holdOn();
     void holdOff();
     void startRecording();
     void endRecording();
     bool waitingForLostPort() const;
-    void addRecords(const QByteArrayList &lines);
     void changed();
 
     SerialLink *m_link;
     PortListPoller *m_poller;
     QTimer *m_clock = nullptr;
+    RecordingSession *m_session;
     DisplayFeed m_feed;
-    RecordLog m_records;
     PanelState m_state;
     QStringList m_ports;
     QString m_clockText;
-    QString m_recordCount;
-    QString m_lastFileName = kDefaultRecordName;
     int m_baudRateIndex = SerialLink::kDefaultBaudRateIndex;
     qint64 m_bytesReceived = 0;
-    SaveDialog m_saveDialog;
     std::function<bool()> m_alternate;
     std::function<void()> m_restart;
     std::function<void()> m_exitNow;
-    QString m_journalFolder;
-    std::unique_ptr<RecordJournal> m_journal;
-    QDateTime m_recordingStarted;
-    bool m_journalFailureTold = false;
-    LeftRecordingQuestion m_leftQuestion;
     PortReturn *m_return;
     PortNotice m_notice;
 };

@@ -332,10 +332,11 @@ void FrontPanel::copyNumber()
         QGuiApplication::clipboard()->setText(QString::fromLatin1(*number));
 }
 
-FrontPanelWindow::FrontPanelWindow(QWidget *parent, Qt::WindowFlags flags)
-    : QWidget(parent, flags), m_controller(new PanelController(this)), m_pacer(new FramePacer(this))
+FrontPanelWindow::FrontPanelWindow(QWidget *parent, Qt::WindowFlags flags, const WindowServices &services)
+    : QWidget(parent, flags), m_controller(new PanelController(this, services.ports)), m_pacer(new FramePacer(this))
 {
     m_controller->setProcessControl([this] { restartProgram(); }, [this] { exitNow(); });
+    BoxPresenter::serve(this, services.boxes);
 }
 
 void FrontPanelWindow::buildFrontPanel(QWidget *client, const FrontPanelLook &look)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "boxpresenter.h"
 #include "displaylabel.h"
 #include "exchangeindicator.h"
 #include "lcdlook.h"
@@ -15,6 +16,7 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 
 class FramePacer;
 class QAbstractButton;
@@ -107,13 +109,22 @@ private:
     QWidget *m_window;
 };
 
+// What a window reaches beyond itself through: the serial ports and the message boxes. The
+// real ones unless whoever builds the window gives others.
+struct WindowServices
+{
+    std::shared_ptr<SerialPorts> ports = SystemSerialPorts::instance();
+    std::shared_ptr<BoxPresenter> boxes = BoxPresenter::standard();
+};
+
 // A window that stands on the front panel: it owns the controller, closes the port when it
 // closes, and hands the process-control requests to overridable functions.
 class FrontPanelWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit FrontPanelWindow(QWidget *parent = nullptr, Qt::WindowFlags flags = {});
+    explicit FrontPanelWindow(QWidget *parent = nullptr, Qt::WindowFlags flags = {},
+                              const WindowServices &services = {});
 
     PanelController &controller() { return *m_controller; }
     const PanelController &controller() const { return *m_controller; }

@@ -1,28 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "leftrecordings.h"
 
-#include "identity.h"
+#include "boxpresenter.h"
 
 #include <QDir>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 namespace {
-
-LeftRecordings::Sink &sink()
-{
-    static LeftRecordings::Sink s;
-    return s;
-}
-
-LeftRecordings::QuestionSink &questionSink()
-{
-    static LeftRecordings::QuestionSink s;
-    return s;
-}
 
 // n with the word's form for it: one (1, 21), few (2-4, 22-24), many (5-20, 11-14, 25...).
 QString counted(int n, const char *one, const char *few, const char *many)
@@ -93,30 +79,25 @@ QString LeftRecordings::questionText(const LeftRecording &left)
 
 LeftRecordingChoice LeftRecordings::ask(const LeftRecording &left, QWidget *parent)
 {
-    const QString message = questionText(left);
-    if (questionSink())
-        return questionSink()(message);
-    QMessageBox box(QMessageBox::Question, Identity::kApplicationTitle, message, QMessageBox::NoButton, parent);
+    constexpr int save = int(LeftRecordingChoice::Save);
+    constexpr int keep = int(LeftRecordingChoice::KeepForLater);
+    constexpr int discard = int(LeftRecordingChoice::Discard);
+    BoxQuestion question;
+    question.text = questionText(left);
     // Just ended, the recording is saved or discarded now: Escape goes back to the dialog.
     const bool ended = left.moment == LeftRecording::Moment::Ended;
-    QPushButton *save = box.addButton(ended ? QStringLiteral("Вернуться к сохранению") : QStringLiteral("Сохранить"),
-                                      ended ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
-    QPushButton *keep = ended ? nullptr : box.addButton(QStringLiteral("Оставить на потом"), QMessageBox::RejectRole);
-    QPushButton *discard = box.addButton(left.moment == LeftRecording::Moment::LeftBehind
-                                             ? QStringLiteral("Удалить")
-                                             : QStringLiteral("Удалить %1").arg(readings(left.count)),
-                                         QMessageBox::DestructiveRole);
-    box.setDefaultButton(save);
-    box.setEscapeButton(ended ? save : keep); // Escape again loses nothing
-    box.exec();
-    if (box.clickedButton() == save)
-        return LeftRecordingChoice::Save;
-    if (box.clickedButton() == discard)
-        return LeftRecordingChoice::Discard;
-    return LeftRecordingChoice::KeepForLater;
+    question.answers << BoxQuestion::Answer{ended ? QStringLiteral("Вернуться к сохранению") : QStringLiteral("Сохранить"),
+                                            save, ended ? QMessageBox::RejectRole : QMessageBox::AcceptRole};
+    if (!ended)
+        question.answers << BoxQuestion::Answer{QStringLiteral("Оставить на потом"), keep, QMessageBox::RejectRole};
+    question.answers << BoxQuestion::Answer{left.moment == LeftRecording::Moment::LeftBehind
+                                                ? QStringLiteral("Удалить")
+                                                : QStringLiteral("Удалить %1").arg(readings(left.count)),
+                                            discard, QMessageBox::DestructiveRole};
+    question.defaultAnswer = save;
+    question.escapeAnswer = ended ? save : keep; // Escape again loses nothing
+    return LeftRecordingChoice(BoxPresenter::serving(parent).ask(question, parent));
 }
-
-void LeftRecordings::setQuestionSink(QuestionSink s) { questionSink() = std::move(s); }
 
 void LeftRecordings::offerAtStart(PanelController &controller, QWidget *window)
 {
@@ -130,13 +111,5 @@ void LeftRecordings::offerAtStart(PanelController &controller, QWidget *window)
 
 void LeftRecordings::announce(const LeftRecording &left, QWidget *parent)
 {
-    const QString message = text(left) + QLatin1Char('.');
-    if (sink()) {
-        sink()(message);
-        return;
-    }
-    QMessageBox box(QMessageBox::Information, Identity::kApplicationTitle, message, QMessageBox::Ok, parent);
-    box.exec();
+    BoxPresenter::serving(parent).information(text(left) + QLatin1Char('.'), parent);
 }
-
-void LeftRecordings::setSink(Sink s) { sink() = std::move(s); }

@@ -5,8 +5,6 @@
 
 #include <QString>
 
-#include <functional>
-
 class QWidget;
 
 // At start-up, the recordings that a program left behind unsaved (it crashed, was killed or
@@ -21,16 +19,13 @@ QString text(const LeftRecording &left);
 void offerAtStart(PanelController &controller, QWidget *window);
 
 // The question after a cancelled save dialog: save after all, keep it for the next start, or
-// discard it. Escape keeps it. Tests answer through the sink instead.
+// discard it. Escape keeps it. Asked through the presenter that serves parent's window; its
+// answers are LeftRecordingChoice values.
 QString questionText(const LeftRecording &left);
 LeftRecordingChoice ask(const LeftRecording &left, QWidget *parent);
-using QuestionSink = std::function<LeftRecordingChoice(const QString &text)>;
-void setQuestionSink(QuestionSink sink);
 
-// The box: information icon, OK, titled with the application title. Tests take its text
-// instead; an empty function restores the box.
+// The box: information icon, OK, titled with the application title, through the presenter
+// that serves parent's window.
 void announce(const LeftRecording &left, QWidget *parent);
-using Sink = std::function<void(const QString &text)>;
-void setSink(Sink sink);
 
 } // namespace LeftRecordings

@@ -13,13 +13,12 @@ QStringList sortPortNames(QStringList names)
     return names;
 }
 
-PortListPoller::PortListPoller(QObject *parent) : QObject(parent), m_source(&SerialLink::portNames)
+PortListPoller::PortListPoller(QObject *parent, std::shared_ptr<SerialPorts> ports)
+    : QObject(parent), m_ports(std::move(ports))
 {
     m_timer.setInterval(kDefaultIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &PortListPoller::poll);
 }
-
-void PortListPoller::setSource(Source source) { m_source = std::move(source); }
 
 void PortListPoller::setInterval(int ms) { m_timer.setInterval(ms); }
 
@@ -35,7 +34,7 @@ void PortListPoller::poll()
 {
     QStringList names;
     try {
-        names = m_source();
+        names = m_ports->names();
     } catch (const LinkError &e) {
         if (!m_failing) {
             m_failing = true;

@@ -7,7 +7,7 @@
 
 #include "seriallink.h"
 
-#include <functional>
+#include <memory>
 
 // Port names in text order without regard to case, as the port chooser lists them
 // (COM1, COM10, COM2).
@@ -21,11 +21,9 @@ class PortListPoller : public QObject
     Q_OBJECT
 public:
     static constexpr int kDefaultIntervalMs = 1000;
-    using Source = std::function<QStringList()>; // may throw LinkError
+    explicit PortListPoller(QObject *parent = nullptr,
+                            std::shared_ptr<SerialPorts> ports = SystemSerialPorts::instance());
 
-    explicit PortListPoller(QObject *parent = nullptr);
-
-    void setSource(Source source); // default SerialLink::portNames
     void setInterval(int ms);
     int interval() const;
 
@@ -42,6 +40,6 @@ signals:
 
 private:
     QTimer m_timer;
-    Source m_source;
+    std::shared_ptr<SerialPorts> m_ports;
     bool m_failing = false;
 };

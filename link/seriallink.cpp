@@ -8,7 +8,6 @@
 #include <QSerialPort>
 #include <QSerialPortInfo>
 
-#include <atomic>
 #include <mutex>
 
 namespace {
@@ -21,13 +20,10 @@ constexpr LinkFailure kEscapeCommFunction = LinkFailure::EscapeCommFunction;
 constexpr LinkFailure kPurgeComm = LinkFailure::PurgeComm;
 constexpr LinkFailure kWriteFailed = LinkFailure::Write;
 constexpr LinkFailure kReadFailed = LinkFailure::Read;
-constexpr LinkFailure kPortListFailed = LinkFailure::PortList;
 
 // The counter's write time-outs: 100 ms per character plus 1000 ms.
 constexpr qint64 kWriteMsPerChar = 100;
 constexpr qint64 kWriteMsConstant = 1000;
-
-std::atomic<bool> g_portListFault{false};
 
 } // namespace
 
@@ -50,7 +46,10 @@ const char *LinkError::what() const noexcept
     return "link failure";
 }
 
-SerialLink::SerialLink(QObject *parent) : QObject(parent) {}
+SerialLink::SerialLink(QObject *parent, std::shared_ptr<SerialPorts> ports)
+    : QObject(parent), m_ports(std::move(ports))
+{
+}
 
 QString SerialLink::systemLocation(const QString &name)
 {
@@ -83,31 +82,11 @@ int SerialLink::baudRateIndex() const { return m_baudRateIndex; }
 
 bool SerialLink::isOpen() const { return m_open; }
 
-void SerialLink::injectFault(Fault f)
-{
-    if (f == Fault::PortList)
-        injectPortListFault();
-    else
-        m_fault = f;
-}
-
-void SerialLink::injectPortListFault() { g_portListFault = true; }
-
-bool SerialLink::takeFault(Fault f)
-{
-    if (m_fault != f)
-        return false;
-    m_fault = Fault::None;
-    return true;
-}
-
 void SerialLink::open()
 {
     if (m_open)
         return;
     releaseDevice();
-    if (takeFault(Fault::Open))
-        throw LinkError(kSetupComm);
     if (m_portName.trimmed().isEmpty())
         throw LinkError(kMissing);
     const QString device = systemLocation(m_portName);
@@ -119,7 +98,7 @@ void SerialLink::open()
     // Set before opening too, so the line never runs at QSerialPort's defaults.
     if (m_baudRateIndex >= 0 && m_baudRateIndex < int(kBaudRates.size()))
         port->setBaudRate(kBaudRates[size_t(m_baudRateIndex)]);
-    if (!port->open(QIODevice::ReadWrite)) {
+    if (!m_ports->open(*port)) {
         const QSerialPort::SerialPortError error = port->error();
         delete port;
         // Checked apart from the error: QSerialPort takes its lock file before the device,
@@ -174,17 +153,9 @@ void SerialLink::open()
 
 void SerialLink::applyLineSettings()
 {
-    if (takeFault(Fault::SetCommState))
-        throw LinkError(kSetCommState);
     if (m_baudRateIndex < 0 || m_baudRateIndex >= int(kBaudRates.size()))
         throw LinkError(kSetCommState);
-    // Raw (binary) mode with the receiver on is set by QSerialPort::open itself.
-    const bool ok = m_port->setBaudRate(kBaudRates[size_t(m_baudRateIndex)])
-                    && m_port->setDataBits(QSerialPort::Data8)
-                    && m_port->setParity(QSerialPort::NoParity)
-                    && m_port->setStopBits(QSerialPort::OneStop)
-                    && m_port->setFlowControl(QSerialPort::NoFlowControl);
-    if (!ok)
+    if (!m_ports->applyLineSettings(*m_port, kBaudRates[size_t(m_baudRateIndex)]))
         throw LinkError(kSetCommState);
     m_port->setReadBufferSize(kReadBufferSize);
     linkplatform::raiseModemLines(*m_port);
@@ -202,13 +173,11 @@ void SerialLink::close()
 
     LinkFailure failure = LinkFailure::None;
     if (m_port) {
-        if (!linkplatform::lowerModemLines(*m_port))
+        if (!m_ports->lowerModemLines(*m_port))
             failure = kEscapeCommFunction;
         if (!m_port->clear(QSerialPort::AllDirections) && failure == LinkFailure::None)
             failure = kPurgeComm;
     }
-    if (takeFault(Fault::Close) && failure == LinkFailure::None)
-        failure = kEscapeCommFunction;
     releaseDevice();
     if (failure != LinkFailure::None)
         throw LinkError(failure);
@@ -286,14 +255,14 @@ void SerialLink::emitPendingRx(quint64 opening)
 
 void SerialLink::write(const QByteArray &data)
 {
-    if (takeFault(Fault::Write) || !m_open || !m_port)
+    if (!m_open || !m_port)
         throw LinkError(kWriteFailed);
     if (data.isEmpty())
         return;
 
     QSerialPort *port = m_port;
     m_inWrite = true;
-    bool ok = port->write(data) == data.size();
+    bool ok = m_ports->write(*port, data) == data.size();
     const QDeadlineTimer deadline(kWriteMsPerChar * data.size() + kWriteMsConstant);
     while (ok && m_port == port && port->bytesToWrite() > 0) {
         if (deadline.hasExpired() || !port->waitForBytesWritten(int(deadline.remainingTime())))
@@ -315,10 +284,6 @@ void SerialLink::write(const QByteArray &data)
 
 QByteArray SerialLink::read(qint64 maxCount)
 {
-    if (takeFault(Fault::Read)) {
-        stopFeed(false);
-        throw LinkError(kReadFailed);
-    }
     if (!m_open)
         throw LinkError(kReadFailed);
     QByteArray out;
@@ -331,7 +296,7 @@ QByteArray SerialLink::read(qint64 maxCount)
     if (m_port && out.size() < maxCount) {
         const qint64 have = out.size();
         out.resize(maxCount);
-        const qint64 got = m_port->read(out.data() + have, maxCount - have);
+        const qint64 got = m_ports->read(*m_port, out.data() + have, maxCount - have);
         if (got < 0) {
             stopFeed(false);
             throw LinkError(kReadFailed);
@@ -348,8 +313,6 @@ qint64 SerialLink::bytesAvailable() const
 
 QStringList SerialLink::portNames()
 {
-    if (g_portListFault.exchange(false))
-        throw LinkError(kPortListFailed);
     // Enumerating asks every tty device in turn (about 12 ms of CPU here, once a second).
     // The answer can change only when the set of serial devices does (an adapter plugged in
     // or pulled), so a cheap key of that set decides whether to ask again.

@@ -8,8 +8,11 @@
 #include <QString>
 #include <QStringList>
 
+#include "serialports.h"
+
 #include <array>
 #include <exception>
+#include <memory>
 
 class QSerialPort;
 
@@ -57,10 +60,8 @@ public:
     static constexpr int kDefaultBaudRateIndex = 8; // 19200 baud
     static constexpr qint64 kReadBufferSize = 2048;
 
-    // Test seam: injectFault(f) makes the next operation of that kind fail with its message.
-    enum class Fault { None, Open, SetCommState, Close, Write, Read, PortList };
-
-    explicit SerialLink(QObject *parent = nullptr);
+    explicit SerialLink(QObject *parent = nullptr,
+                        std::shared_ptr<SerialPorts> ports = SystemSerialPorts::instance());
     ~SerialLink() override; // closes quietly
 
     void setPortName(const QString &name);
@@ -92,17 +93,11 @@ public:
     // own path never does).
     static bool portMayComeBack(const QString &name);
 
-    // Consumed by the next operation of that kind. Fault::PortList is taken by the next
-    // portNames() call, which has no object; injectPortListFault() does the same.
-    void injectFault(Fault f);
-    static void injectPortListFault();
-
 signals:
     void rxChar(qint64 count); // characters waiting (>= 1)
     void feedStopped();        // a read failure or hang-up ended receive events for this opening
 
 private:
-    bool takeFault(Fault f);
     void applyLineSettings(); // throws LinkError
     void releaseDevice();
     void stopFeed(bool deliverArrived);
@@ -110,6 +105,7 @@ private:
     void emitPendingRx(quint64 opening);
     void onReadyRead();
 
+    std::shared_ptr<SerialPorts> m_ports;
     QSerialPort *m_port = nullptr;     // the device of the current opening, while it feeds
     QPointer<QSerialPort> m_stopping;  // a device whose feed stopped, closed on the next turn
     QString m_portName;
@@ -121,5 +117,4 @@ private:
     qint64 m_inputAtOpen = 0;
     quint64 m_opening = 0;  // tells deferred work of an earlier opening from the current one
     QByteArray m_leftover;  // received but unread when the feed stopped
-    Fault m_fault = Fault::None;
 };

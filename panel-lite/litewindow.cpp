@@ -37,10 +37,11 @@ FrontPanelLook liteLook()
 
 } // namespace
 
-LiteWindow::LiteWindow(QWidget *parent)
-    : FrontPanelWindow(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                                   Qt::WindowCloseButtonHint)
+LiteWindow::LiteWindow(QWidget *parent, const WindowServices &services)
+    : FrontPanelWindow(parent,
+                       Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint,
+                       services)
 {
     setObjectName("TForm1");
     setWindowTitle(Identity::kLiteCaption);

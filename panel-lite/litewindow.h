@@ -12,5 +12,5 @@ public:
     static constexpr int kClientWidth = 757;
     static constexpr int kClientHeight = 132;
 
-    explicit LiteWindow(QWidget *parent = nullptr);
+    explicit LiteWindow(QWidget *parent = nullptr, const WindowServices &services = {});
 };

@@ -87,9 +87,10 @@ void closeOnKeys(QWidget *window)
         QObject::connect(new QShortcut(key, window), &QShortcut::activated, window, &QWidget::close);
 }
 
-TForm1::TForm1(QWidget *parent, const QString &settingsPath)
-    : FrontPanelWindow(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint |
-                                   Qt::WindowSystemMenuHint),
+TForm1::TForm1(QWidget *parent, const QString &settingsPath, const WindowServices &services)
+    : FrontPanelWindow(parent,
+                       Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint | Qt::WindowSystemMenuHint,
+                       services),
       skins_(new TSkinManager(this))
 {
     setObjectName("TForm1");

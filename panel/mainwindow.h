@@ -26,7 +26,8 @@ public:
     static constexpr int kClockIntervalMs = PanelController::kClockIntervalMs;
 
     // settingsPath: the settings file; empty for the one beside the program.
-    explicit TForm1(QWidget *parent = nullptr, const QString &settingsPath = {});
+    explicit TForm1(QWidget *parent = nullptr, const QString &settingsPath = {},
+                    const WindowServices &services = {});
     ~TForm1() override;
 
     // The alternate-mode input, read at every clock tick and when hold mode starts.

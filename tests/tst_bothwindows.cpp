@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The behaviour both programs' windows must show, as one table run against each, then what
 // only the compact program has.
+#include "faultyports.h"
 #include "litewindow.h"
 #include "mainwindow.h"
 #include "portlist.h"
@@ -28,6 +29,7 @@ enum class Program { Panel, Lite };
 struct Rig : BoxCapture
 {
     Pty pty;
+    std::shared_ptr<FaultyPorts> ports = FaultyPorts::make();
     std::unique_ptr<FrontPanelWindow> window;
     int *restarts = nullptr;
     int *exits = nullptr;
@@ -36,13 +38,13 @@ struct Rig : BoxCapture
     explicit Rig(Program program)
     {
         if (program == Program::Panel) {
-            auto *w = new Watched<TForm1>;
+            auto *w = new Watched<TForm1>(nullptr, QString(), services(ports));
             restarts = &w->restarts;
             exits = &w->exits;
             window.reset(w);
             keyNames = {"sBitBtn4", "sBitBtn1", "sBitBtn2", "sBitBtn5", "sBitBtn3", "sBitBtn6"};
         } else {
-            auto *w = new Watched<LiteWindow>;
+            auto *w = new Watched<LiteWindow>(nullptr, services(ports));
             restarts = &w->restarts;
             exits = &w->exits;
             window.reset(w);
@@ -265,16 +267,16 @@ private slots:
         } else {
             QVERIFY(rig.open());
             if (how == "write") {
-                rig.window->link().injectFault(SerialLink::Fault::Write);
+                rig.ports->failNext(FaultyPorts::Fault::Write);
                 rig.click(rig.keyNames.first());
                 QVERIFY(rig.window->link().isOpen() && rig.get(rig.keyNames.first())->isEnabled());
             } else if (how == "close") {
-                rig.window->link().injectFault(SerialLink::Fault::Close);
+                rig.ports->failNext(FaultyPorts::Fault::Close);
                 rig.close();
                 QCOMPARE(*rig.restarts, 1);
             } else {
                 rig.window->show();
-                rig.window->link().injectFault(SerialLink::Fault::Close);
+                rig.ports->failNext(FaultyPorts::Fault::Close);
                 rig.window->close();
                 QCOMPARE(*rig.exits, 1);
             }
@@ -364,7 +366,7 @@ private slots:
         ReturningPty device(dir.filePath("counter"));
         auto *chooser = rig.get<QComboBox>("sComboBox1");
         QStringList ports{"COM1", "COM2"};
-        rig.window->controller().portPoller().setSource([&] { return ports; });
+        rig.ports->listing = [&] { return ports; };
         rig.window->refreshPorts();
         QVERIFY(rig.open(device.name));
         device.pull();
@@ -407,7 +409,7 @@ private slots:
         rig.window->show();
         auto *chooser = rig.get<QComboBox>("sComboBox1");
         QStringList ports{"COM1", "COM2"};
-        rig.window->controller().portPoller().setSource([&] { return ports; });
+        rig.ports->listing = [&] { return ports; };
         rig.window->refreshPorts();
         chooser->setEditText("COM7");
         chooser->lineEdit()->setCursorPosition(0); // Home

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "errorbox.h"
 #include "mainwindow.h"
 #include "pty.h"
+#include "watched.h"
 #include "seriallink.h"
 #include "simulator.h"
 #include "tlcdline.h"
@@ -15,12 +15,9 @@
 
 namespace {
 
-struct Window
+struct Window : BoxCapture
 {
-    TForm1 form;
-    QStringList boxes;
-    Window() { ErrorBox::setSink([this](const QString &t) { boxes << t; }); }
-    ~Window() { ErrorBox::setSink({}); }
+    TForm1 form{nullptr, {}, services()};
 
     QString shown() const { return form.findChild<QLabel *>("sLabel1")->text().trimmed(); }
     QByteArray lcd() const { return form.findChild<TLCDLine *>("LCDLine1")->text(); }

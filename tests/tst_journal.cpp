@@ -402,10 +402,10 @@ private slots:
         QVERIFY(recorder.kill());
 
         QStringList notices;
-        LeftRecordings::setSink([&](const QString &text) { notices << text; });
         BoxCapture boxes;
+        boxes.presenter->notice = [&](const QString &text) { notices << text; };
         QTemporaryDir settings;
-        auto form = std::make_unique<Watched<TForm1>>(nullptr, settings.filePath("settings.ini"));
+        auto form = std::make_unique<Watched<TForm1>>(nullptr, settings.filePath("settings.ini"), boxes.services());
         QStringList answers{dir.filePath("no-folder/saved.csv"), dir.filePath("saved.csv")};
         QStringList suggested;
         form->setSaveDialog([&](QWidget *, const QString &name) {
@@ -422,13 +422,12 @@ private slots:
         QCOMPARE(filesIn(folder), QStringList());
 
         form.reset();
-        form = std::make_unique<Watched<TForm1>>(nullptr, settings.filePath("settings.ini"));
+        form = std::make_unique<Watched<TForm1>>(nullptr, settings.filePath("settings.ini"), boxes.services());
         bool turned = false; // after the offer's own turn of the event loop
         QTimer::singleShot(0, [&] { turned = true; });
         QTRY_VERIFY(turned);
         QCOMPARE(notices.size(), 1);
         QCOMPARE(suggested.size(), 2);
-        LeftRecordings::setSink({});
     }
 };
 

@@ -39,7 +39,7 @@ private slots:
         QTemporaryDir dir;
         const QString file = dir.filePath("white.csv");
         BoxCapture boxes;
-        Watched<TForm1> form{nullptr, dir.filePath("settings.ini")};
+        Watched<TForm1> form{nullptr, dir.filePath("settings.ini"), boxes.services()};
         form.setSaveDialog([&](QWidget *, const QString &) { return file; });
         form.findChild<QComboBox *>("sComboBox1")->setEditText(sim.port);
         QTest::mouseClick(form.findChild<QPushButton *>("Button1"), Qt::LeftButton);

@@ -1,18 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "errorbox.h"
 
-#include "identity.h"
-
-#include <QApplication>
-#include <QMessageBox>
-
-namespace {
-ErrorBox::Sink &sink()
-{
-    static ErrorBox::Sink s;
-    return s;
-}
-} // namespace
+#include "boxpresenter.h"
 
 QString ErrorBox::boxText(const QString &message)
 {
@@ -23,14 +12,5 @@ QString ErrorBox::boxText(const QString &message)
 
 void ErrorBox::show(const QString &message, QWidget *parent)
 {
-    const QString text = boxText(message);
-    if (sink()) {
-        sink()(text);
-        return;
-    }
-    QMessageBox box(QMessageBox::Critical, Identity::kApplicationTitle, text, QMessageBox::Ok,
-                    parent);
-    box.exec();
+    BoxPresenter::serving(parent).error(boxText(message), parent);
 }
-
-void ErrorBox::setSink(Sink s) { sink() = std::move(s); }

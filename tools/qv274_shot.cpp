@@ -10,7 +10,7 @@
 // --skins draws panel's main and settings windows in each of the 30 skins on one sheet.
 // --clock puts a fixed text in panel's status-bar clock, so a picture comes out the same twice.
 // --stats pictures panel's statistics window over ten minutes of readings made from a fixed seed.
-#include "errorbox.h"
+#include "boxpresenter.h"
 #include "fonts.h"
 #include "litewindow.h"
 #include "mainwindow.h"
@@ -35,6 +35,17 @@
 #include <random>
 
 namespace {
+
+// A picture tool must never wait on a box nobody sees: an error ends it, named.
+class ErrorsEnd : public MessageBoxPresenter
+{
+public:
+    void error(const QString &text, QWidget *) override
+    {
+        std::fprintf(stderr, "qv274-shot: %s\n", qPrintable(text));
+        std::exit(1);
+    }
+};
 
 // The clock text to show instead of the time of day; empty for the running clock. Set right
 // before each grab, which paints at once, so no clock tick comes between.
@@ -122,11 +133,7 @@ int main(int argc, char *argv[])
     const QString out = parser.positionalArguments().constFirst();
     g_clockText = parser.value(clock);
 
-    // A picture tool must never wait on a box nobody sees.
-    ErrorBox::setSink([](const QString &text) {
-        std::fprintf(stderr, "qv274-shot: %s\n", qPrintable(text));
-        std::exit(1);
-    });
+    const WindowServices services{SystemSerialPorts::instance(), std::make_shared<ErrorsEnd>()};
     // The settings file of a fresh installation: the pictures show the program as built.
     QTemporaryDir folder;
     const QString settingsPath = folder.filePath("settings qv-274cp.ini");
@@ -135,7 +142,7 @@ int main(int argc, char *argv[])
     qputenv("XDG_STATE_HOME", QFile::encodeName(folder.filePath("state")));
     qputenv("XDG_DATA_HOME", QFile::encodeName(folder.filePath("data")));
     if (parser.isSet(skins)) {
-        TForm1 main(nullptr, settingsPath);
+        TForm1 main(nullptr, settingsPath, services);
         main.show();
         return contactSheet(main, *main.settingsWindow()).save(out) ? 0 : 1;
     }
@@ -147,9 +154,9 @@ int main(int argc, char *argv[])
     }
     std::unique_ptr<FrontPanelWindow> window;
     if (parser.isSet(lite)) {
-        window = std::make_unique<LiteWindow>();
+        window = std::make_unique<LiteWindow>(nullptr, services);
     } else {
-        auto main = std::make_unique<TForm1>(nullptr, settingsPath);
+        auto main = std::make_unique<TForm1>(nullptr, settingsPath, services);
         if (parser.isSet(skin)) {
             main->skins().setSkinName(parser.value(skin));
             main->skins().reload();

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "faultyports.h"
 #include "files.h"
 #include "hostilefiles.h"
 #include "panelcontroller.h"
@@ -27,7 +28,8 @@ struct Rig
 {
     QTemporaryDir data; // the user's data folder: where the recording's journal goes
     Pty pty;
-    PanelController c;
+    std::shared_ptr<FaultyPorts> ports = FaultyPorts::make();
+    PanelController c{nullptr, ports};
     bool alternate = false;
     QList<Failure> failures;
     QList<PortNotice> notices;
@@ -351,23 +353,23 @@ private slots:
             other.open();
             QVERIFY(!rig.open());
         } else if (how == "settings") {
-            rig.c.link().injectFault(SerialLink::Fault::SetCommState);
+            rig.ports->failNext(FaultyPorts::Fault::SetCommState);
             QVERIFY(!rig.open());
         } else if (how == "list") {
-            SerialLink::injectPortListFault();
+            rig.ports->failNext(FaultyPorts::Fault::PortList);
             rig.c.refreshPorts();
             rig.c.refreshPorts(); // reported once per run of failures
         } else {
             QVERIFY(rig.open());
             QVERIFY(rig.line("F  10.000000 MHz"));
             if (how == "write") {
-                rig.c.link().injectFault(SerialLink::Fault::Write);
+                rig.ports->failNext(FaultyPorts::Fault::Write);
                 rig.c.sendKey('M');
             } else if (how == "read") {
                 // A failed read is a lost device: closed as by the close button, told in
                 // the notice. A bare pseudo-terminal path is not waited for: a new one under
                 // that number would be another program's.
-                rig.c.link().injectFault(SerialLink::Fault::Read);
+                rig.ports->failNext(FaultyPorts::Fault::Read);
                 rig.pty.send("F  20.000000 MHz\r\n");
                 QTRY_VERIFY(!rig.s().portOpen);
                 QCOMPARE(rig.notices.size(), 1);
@@ -376,11 +378,11 @@ private slots:
                 QCOMPARE(rig.s().liveLcdText, PanelState::kOfflineText);
                 QCOMPARE(rig.restarts, 0);
             } else if (how == "close") {
-                rig.c.link().injectFault(SerialLink::Fault::Close);
+                rig.ports->failNext(FaultyPorts::Fault::Close);
                 rig.c.closePort();
                 QCOMPARE(rig.restarts, 1);
             } else if (how == "exit") {
-                rig.c.link().injectFault(SerialLink::Fault::Close);
+                rig.ports->failNext(FaultyPorts::Fault::Close);
                 QVERIFY(!rig.c.closeForExit());
                 QCOMPARE(rig.exits, 1);
             }
@@ -604,7 +606,7 @@ private slots:
     {
         Rig rig;
         QStringList ports{"COM2", "COM1"};
-        rig.c.portPoller().setSource([&] { return ports; });
+        rig.ports->listing = [&] { return ports; };
         QSignalSpy changed(&rig.c, &PanelController::portsChanged);
         rig.c.refreshPorts();
         rig.c.refreshPorts();
@@ -853,7 +855,7 @@ private slots:
         rig.c.setRecording(true);
         QVERIFY(rig.line("F  10.000000 MHz"));
         QVERIFY(heldByAnother());
-        rig.c.link().injectFault(SerialLink::Fault::Close);
+        rig.ports->failNext(FaultyPorts::Fault::Close);
         rig.c.closePort();
         QVERIFY(letGo);
         QVERIFY(heldByAnother());

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "faultyports.h"
 #include "pty.h"
 #include "seriallink.h"
 
@@ -18,7 +19,7 @@
 #include <time.h>
 #include <unistd.h>
 
-Q_DECLARE_METATYPE(SerialLink::Fault)
+Q_DECLARE_METATYPE(FaultyPorts::Fault)
 
 namespace {
 
@@ -367,27 +368,28 @@ private slots:
     // would.
     void injectedFault_data()
     {
-        QTest::addColumn<SerialLink::Fault>("fault");
+        QTest::addColumn<FaultyPorts::Fault>("fault");
         QTest::addColumn<LinkFailure>("failure");
         QTest::addColumn<bool>("openAfter");
-        QTest::newRow("open") << SerialLink::Fault::Open << LinkFailure::SetupComm << false;
-        QTest::newRow("settings") << SerialLink::Fault::SetCommState << LinkFailure::SetCommState
+        QTest::newRow("open") << FaultyPorts::Fault::Open << LinkFailure::SetupComm << false;
+        QTest::newRow("settings") << FaultyPorts::Fault::SetCommState << LinkFailure::SetCommState
                                   << false;
-        QTest::newRow("close") << SerialLink::Fault::Close << LinkFailure::EscapeCommFunction
+        QTest::newRow("close") << FaultyPorts::Fault::Close << LinkFailure::EscapeCommFunction
                                << false;
-        QTest::newRow("write") << SerialLink::Fault::Write << LinkFailure::Write << true;
-        QTest::newRow("read") << SerialLink::Fault::Read << LinkFailure::Read << true;
-        QTest::newRow("port list") << SerialLink::Fault::PortList << LinkFailure::PortList << false;
+        QTest::newRow("write") << FaultyPorts::Fault::Write << LinkFailure::Write << true;
+        QTest::newRow("read") << FaultyPorts::Fault::Read << LinkFailure::Read << true;
+        QTest::newRow("port list") << FaultyPorts::Fault::PortList << LinkFailure::PortList << false;
     }
     void injectedFault()
     {
-        QFETCH(SerialLink::Fault, fault);
+        QFETCH(FaultyPorts::Fault, fault);
         QFETCH(LinkFailure, failure);
         QFETCH(bool, openAfter);
-        using F = SerialLink::Fault;
+        using F = FaultyPorts::Fault;
 
         Pty pty;
-        SerialLink link;
+        const auto ports = FaultyPorts::make();
+        SerialLink link(nullptr, ports);
         QSignalSpy stopped(&link, &SerialLink::feedStopped);
         link.setPortName(pty.path);
         if (fault == F::Close || fault == F::Write || fault == F::Read)
@@ -399,12 +401,12 @@ private slots:
             case F::Close: link.close(); break;
             case F::Write: link.write("K"); break;
             case F::Read: link.read(1); break;
-            case F::PortList: SerialLink::portNames(); break;
+            case F::PortList: ports->names(); break;
             case F::None: break;
             }
         };
 
-        link.injectFault(fault);
+        ports->failNext(fault);
         QCOMPARE(failureOf(operation), failure);
         QCOMPARE(link.isOpen(), openAfter);
         QCOMPARE(failureOf(operation), LinkFailure::None); // consumed once

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "faultyports.h"
 #include "portlist.h"
 #include "seriallink.h"
 
@@ -36,13 +37,14 @@ private slots:
         const QList<std::optional<QStringList>> script{
             QStringList{"COM2", "COM10"}, {}, {}, {}, QStringList{"COM1"}, {}, {}};
         int call = 0;
-        PortListPoller poller;
-        poller.setSource([&]() -> QStringList {
+        const auto ports = FaultyPorts::make();
+        ports->listing = [&]() -> QStringList {
             const auto &step = script.at(call++);
             if (!step)
                 throw LinkError(LinkFailure::PortList);
             return *step;
-        });
+        };
+        PortListPoller poller(nullptr, ports);
         QSignalSpy refreshed(&poller, &PortListPoller::refreshed);
         QSignalSpy failed(&poller, &PortListPoller::failed);
 
@@ -62,12 +64,13 @@ private slots:
 
     void pollsOnItsTimer()
     {
-        PortListPoller poller;
+        const auto ports = FaultyPorts::make();
         int calls = 0;
-        poller.setSource([&] {
+        ports->listing = [&] {
             ++calls;
             return QStringList{"COM1"};
-        });
+        };
+        PortListPoller poller(nullptr, ports);
         poller.setInterval(10);
         QSignalSpy refreshed(&poller, &PortListPoller::refreshed);
         poller.start();
@@ -80,14 +83,15 @@ private slots:
 
     void defaultSourceListsThisMachine()
     {
-        PortListPoller poller;
+        const auto ports = FaultyPorts::make();
+        PortListPoller poller(nullptr, ports);
         QSignalSpy refreshed(&poller, &PortListPoller::refreshed);
         poller.poll();
         QCOMPARE(refreshed.size(), 1);
         const QStringList names = refreshed.first().first().toStringList();
         QCOMPARE(names, ::sortPortNames(names));
 
-        SerialLink::injectPortListFault();
+        ports->failNext(FaultyPorts::Fault::PortList);
         QSignalSpy failed(&poller, &PortListPoller::failed);
         poller.poll();
         QCOMPARE(failed.size(), 1);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "errorbox.h"
+#include "faultyports.h"
 #include "fonts.h"
 #include "framepacer.h"
 #include "inifile.h"
@@ -34,12 +35,14 @@ struct Rig : BoxCapture
 {
     QTemporaryDir folder; // the program's folder: where the settings file lives
     Pty pty;
-    Form form{nullptr, settingsFilePath(folder.path())};
+    std::shared_ptr<FaultyPorts> ports;
+    Form form;
     bool alternate = false;
     QStringList dialogAnswers; // one per save dialog; "" cancels
     QStringList dialogSuggestions;
 
-    Rig()
+    explicit Rig(std::shared_ptr<FaultyPorts> faulty = FaultyPorts::make())
+        : ports(std::move(faulty)), form(nullptr, settingsFilePath(folder.path()), services(ports))
     {
         form.setAlternateModeSource([this] { return alternate; });
         form.setSaveDialog([this](QWidget *, const QString &suggested) {
@@ -281,8 +284,9 @@ private slots:
     // A port list that cannot be read at start-up is reported once; the window still starts.
     void startUpWithoutPortList()
     {
-        SerialLink::injectPortListFault();
-        Rig rig; // the sink is set before the window reads the list
+        const auto ports = FaultyPorts::make();
+        ports->failNext(FaultyPorts::Fault::PortList);
+        Rig rig(ports); // the boxes are captured before the window reads the list
         QCOMPARE(rig.boxes, QStringList{"Ошибка обращения к системному реестру."});
         QCOMPARE(rig.get<QComboBox>("cbBaudRate")->currentIndex(), 8);
         QCOMPARE(rig.get<QComboBox>("sComboBox1")->currentText(), QString("COM1"));
@@ -335,11 +339,11 @@ private slots:
         QVERIFY(poller);
         QStringList ports{"COM2", "COM10", "COM1"};
         bool fail = false;
-        poller->setSource([&]() -> QStringList {
+        rig.ports->listing = [&]() -> QStringList {
             if (fail)
                 throw LinkError(LinkFailure::PortList);
             return ports;
-        });
+        };
         chooser->setEditText("COM1");
         rig.form.refreshPorts();
         QStringList listed;
@@ -814,11 +818,10 @@ private slots:
         const QString file = dir.filePath("run.csv");
         Rig rig;
         QStringList asked;
-        LeftRecordings::setQuestionSink([&](const QString &text) {
+        rig.presenter->answer = [&](const QString &text) {
             asked << text;
-            return answers.isEmpty() ? LeftRecordingChoice::Discard : LeftRecordingChoice(answers.takeFirst());
-        });
-        const auto restore = qScopeGuard([] { LeftRecordings::setQuestionSink({}); });
+            return int(answers.isEmpty() ? LeftRecordingChoice::Discard : LeftRecordingChoice(answers.takeFirst()));
+        };
         QVERIFY(rig.open());
         rig.click(rig.record());
         const QString journal = rig.form.controller().journalPath();
@@ -864,11 +867,10 @@ private slots:
         Rig rig;
         QVERIFY(QFile::link(rig.pty.path, cable));
         QStringList asked;
-        LeftRecordings::setQuestionSink([&](const QString &text) {
+        rig.presenter->answer = [&](const QString &text) {
             asked << text;
-            return LeftRecordingChoice(answer);
-        });
-        const auto restore = qScopeGuard([] { LeftRecordings::setQuestionSink({}); });
+            return answer;
+        };
         rig.form.show();
         QVERIFY(rig.open(cable));
         rig.click(rig.record());

@@ -81,6 +81,7 @@ struct Program : BoxCapture
 
     explicit Program(QString settingsPath) : path(std::move(settingsPath))
     {
+        BoxPresenter::serve(&main.window, presenter);
         applyStoredAppearance(path, main.targets(), skins);
         settings = new TForm2(main.targets(), skins, path, &main.window);
         settings->setColourDialog([this](QWidget *, TColor) {

@@ -36,7 +36,7 @@ struct Rig : BoxCapture
 {
     QTemporaryDir folder;
     Pty pty;
-    Watched<TForm1> form{nullptr, settingsFilePath(folder.path())};
+    Watched<TForm1> form{nullptr, settingsFilePath(folder.path()), services()};
     QStringList saveAnswers;
 
     Rig()

@@ -4,10 +4,14 @@
 // Window test support: process control watched instead of carried out, and the error
 // boxes captured.
 
-#include "errorbox.h"
+#include "boxpresenter.h"
+#include "frontpanel.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
 
 // The user's data folder of a window test is a folder of its own, gone when the test ends:
 // a recording a test leaves behind (its window closed mid-recording) is never offered to
@@ -33,12 +37,41 @@ protected:
     void exitNow() override { ++exits; }
 };
 
-// Error boxes captured from before a window exists (its creation may show one).
+// The boxes a test sees instead of the user: each error box's text is kept; notices and
+// questions go to the test's functions where it set them, else to the real boxes (which a
+// test may answer as a user would).
+class CapturedBoxes : public BoxPresenter
+{
+public:
+    explicit CapturedBoxes(QStringList &errors) : m_errors(errors) {}
+    std::function<void(const QString &text)> notice;
+    std::function<int(const QString &text)> answer; // the answer's number, as the asker gave it
+
+    void error(const QString &text, QWidget *) override { m_errors << text; }
+    void information(const QString &text, QWidget *parent) override
+    {
+        notice ? notice(text) : standard()->information(text, parent);
+    }
+    int ask(const BoxQuestion &question, QWidget *parent) override
+    {
+        return answer ? answer(question.text) : standard()->ask(question, parent);
+    }
+
+private:
+    QStringList &m_errors;
+};
+
+// Error boxes captured from before a window exists (its creation may show one): a window
+// built with services() shows its boxes here.
 struct BoxCapture
 {
     QStringList boxes;
-    BoxCapture() { ErrorBox::setSink([this](const QString &t) { boxes << t; }); }
-    ~BoxCapture() { ErrorBox::setSink({}); }
+    std::shared_ptr<CapturedBoxes> presenter = std::make_shared<CapturedBoxes>(boxes);
+    BoxCapture() = default;
     BoxCapture(const BoxCapture &) = delete;
     BoxCapture &operator=(const BoxCapture &) = delete;
+    WindowServices services(std::shared_ptr<SerialPorts> ports = SystemSerialPorts::instance()) const
+    {
+        return {std::move(ports), presenter};
+    }
 };

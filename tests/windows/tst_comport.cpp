@@ -115,7 +115,7 @@ private slots:
         BoxCapture boxes;
         QTemporaryDir folder;
         const QString saved = folder.filePath("three.csv");
-        Watched<TForm1> form(nullptr, settingsFilePath(folder.path()));
+        Watched<TForm1> form(nullptr, settingsFilePath(folder.path()), boxes.services());
         form.setSaveDialog([&](QWidget *, const QString &) { return saved; });
         form.show();
         form.findChild<QComboBox *>("sComboBox1")->setEditText(testPort());

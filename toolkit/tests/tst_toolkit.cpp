@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "boxpresenter.h"
 #include "colour.h"
 #include "errorbox.h"
 
@@ -6,6 +7,8 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
+
+#include <memory>
 
 class TstToolkit : public QObject
 {
@@ -52,15 +55,24 @@ private slots:
         QCOMPARE(ErrorBox::boxText(message), text);
     }
 
-    void sinkCapturesAndBoxShows()
+    void presenterCapturesAndBoxShows()
     {
-        QStringList seen;
-        ErrorBox::setSink([&](const QString &t) { seen << t; });
-        ErrorBox::show("Ошибка записи в порт");
-        QCOMPARE(seen, QStringList{"Ошибка записи в порт."});
-        ErrorBox::setSink({});
+        // The presenter given to a window shows the boxes of every widget in it.
+        struct Seen : BoxPresenter
+        {
+            QStringList texts;
+            void error(const QString &text, QWidget *) override { texts << text; }
+            void information(const QString &, QWidget *) override {}
+            int ask(const BoxQuestion &, QWidget *) override { return 0; }
+        };
+        const auto seen = std::make_shared<Seen>();
+        QWidget window;
+        QWidget inside(&window);
+        BoxPresenter::serve(&window, seen);
+        ErrorBox::show("Ошибка записи в порт", &inside);
+        QCOMPARE(seen->texts, QStringList{"Ошибка записи в порт."});
 
-        // Without a sink the real box appears, titled with the application's name.
+        // Outside any window the real box appears, titled with the application's name.
         QApplication::setApplicationDisplayName("QV-274 Control panel");
         QString title, text;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
