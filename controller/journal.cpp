@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "journal.h"
 
-#include "platform.h"
+#include "os/files.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,7 +16,7 @@
 
 namespace {
 
-using namespace controllerplatform;
+using namespace os;
 
 const QByteArray kHeader = "QV-274 journal 1 ";
 const QString kSuffix = QStringLiteral(".journal");
@@ -113,7 +113,7 @@ std::unique_ptr<RecordJournal> RecordJournal::create(const QString &folder, cons
     journal->m_path = incomplete;
     journal->m_started = start;
     const QByteArray header = kHeader + start.toString(Qt::ISODateWithMs).toLatin1() + "\r\n";
-    if (!lockExclusively(fd) || !appendAll(fd, header.constData(), header.size()) || !syncData(fd)
+    if (!lockExclusively(fd) || !writeAll(fd, header) || !syncData(fd)
         || !renameFile(incomplete, base + kSuffix)) {
         *error = failureText(incomplete, lastErrorText());
         journal->remove();
@@ -182,7 +182,7 @@ bool RecordJournal::append(const QByteArray &recordLines, QString *error)
     m_torn = false;
     // A record written but not synced would survive a crash of the program but not a
     // power loss; a sync a record costs little at the counter's rate (bench_record).
-    if (!appendAll(m_fd, recordLines.constData(), recordLines.size()) || !syncData(m_fd)) {
+    if (!writeAll(m_fd, recordLines) || !syncData(m_fd)) {
         *error = failureText(m_path, lastErrorText());
         // The records already there stay; the caller offers these lines again later.
         m_torn = !truncateFile(m_fd, m_headerBytes + m_recordBytes);

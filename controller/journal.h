@@ -65,7 +65,7 @@ private:
     void readBack();
     void setAside();
 
-    qintptr m_fd = -1; // a controllerplatform::FileHandle
+    qintptr m_fd = -1; // an os::FileHandle
     QString m_path;
     QDateTime m_started;
     qint64 m_headerBytes = 0;

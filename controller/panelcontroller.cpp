@@ -14,7 +14,7 @@
 PanelController::PanelController(QObject *parent, std::shared_ptr<SerialPorts> ports)
     : QObject(parent), m_link(new SerialLink(this, ports)), m_poller(new PortListPoller(this, ports)),
       m_session(new RecordingSession(this)), m_alternate([] { return false; }),
-      m_restart([] { restartProcess(); }), m_exitNow(&PanelController::exitProcess),
+      m_restart([] { return restartProcess(); }), m_exitNow(&PanelController::exitProcess),
       m_return(new PortReturn(*m_link, m_feed, this))
 {
     m_link->setObjectName("Com1");
@@ -46,7 +46,7 @@ void PanelController::setAlternateModeSource(std::function<bool()> source)
 
 bool PanelController::alternateMode() const { return m_alternate(); }
 
-void PanelController::setProcessControl(std::function<void()> restart, std::function<void()> exitNow)
+void PanelController::setProcessControl(Restart restart, std::function<void()> exitNow)
 {
     if (restart)
         m_restart = std::move(restart);
@@ -54,12 +54,12 @@ void PanelController::setProcessControl(std::function<void()> restart, std::func
         m_exitNow = std::move(exitNow);
 }
 
-void PanelController::restartProcess(const QString &program)
+Result<void, RestartError> PanelController::restartProcess(const QString &program)
 {
     QProcess process;
     process.setProgram(program.isEmpty() ? QCoreApplication::applicationFilePath() : program);
     if (!process.startDetached())
-        throw RestartError(process.errorString());
+        return fail(RestartError(process.errorString()));
     std::_Exit(0);
 }
 
@@ -95,10 +95,8 @@ void PanelController::openPort(const QString &portName)
 {
     m_link->setPortName(portName);
     m_link->setBaudRateIndex(m_baudRateIndex);
-    try {
-        m_link->open();
-    } catch (const LinkError &e) {
-        emit failed({Failure::Kind::Link, e.code(), e.detail()});
+    if (const auto opened = m_link->open(); !opened.ok()) {
+        emit failed({Failure::Kind::Link, opened.error().code(), opened.error().detail()});
         return;
     }
     // The user chose a port: a lost one is no longer waited for.
@@ -131,12 +129,7 @@ void PanelController::closeSequence(bool byUser)
     m_state.copyEnabled = false;
     m_state.recordEnabled = false;
     changed();
-    bool closeFailed = false;
-    try {
-        m_link->close();
-    } catch (const LinkError &) {
-        closeFailed = true; // the device is released all the same
-    }
+    const bool closeFailed = !m_link->close().ok(); // the device is released all the same
     // A port that went away has nothing left to switch or purge: its failure means nothing.
     std::optional<QString> restartFailure;
     if (closeFailed && byUser)
@@ -155,10 +148,9 @@ std::optional<QString> PanelController::restart()
     // The journal is let go first, so the new instance finds the recording left behind.
     m_session->releaseJournal();
     std::optional<QString> failure;
-    try {
-        m_restart();
-    } catch (const RestartError &e) {
-        failure = e.reason().isEmpty() ? QStringLiteral("?") : e.reason();
+    if (const auto restarted = m_restart(); !restarted.ok()) {
+        const QString &reason = restarted.error().reason();
+        failure = reason.isEmpty() ? QStringLiteral("?") : reason;
     }
     // Still here: the recording goes on in this instance, and so does its journal.
     m_session->reacquireJournal(m_state.recording);
@@ -226,9 +218,7 @@ bool PanelController::closeForExit()
         }
     }
     m_return->stop();
-    try {
-        m_link->close();
-    } catch (const LinkError &) {
+    if (!m_link->close().ok()) {
         m_exitNow();
         return false;
     }
@@ -237,21 +227,16 @@ bool PanelController::closeForExit()
 
 void PanelController::sendKey(char letter)
 {
-    try {
-        m_link->write(QByteArray(1, letter));
-    } catch (const LinkError &e) {
-        emit failed({Failure::Kind::Link, e.code(), {}});
-    }
+    if (const auto written = m_link->write(QByteArray(1, letter)); !written.ok())
+        emit failed({Failure::Kind::Link, written.error().code(), {}});
 }
 
 void PanelController::receive(qint64 count)
 {
-    QByteArray chunk;
-    try {
-        chunk = m_link->read(count);
-    } catch (const LinkError &) {
+    const auto read = m_link->read(count);
+    if (!read.ok())
         return; // the link has ended this opening's feed; nothing is shown
-    }
+    const QByteArray &chunk = *read;
     m_bytesReceived += chunk.size();
     const DisplayFeed::Event event = m_feed.receive(chunk, m_state.hold);
     if (event.displayLine)

@@ -14,7 +14,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,16 +22,14 @@ class PortListPoller;
 class QTimer;
 
 // A new instance of the program could not be started; the reason is the system's.
-class RestartError : public std::exception
+class RestartError
 {
 public:
-    explicit RestartError(QString reason) : m_reason(std::move(reason)), m_what(m_reason.toLocal8Bit()) {}
+    explicit RestartError(QString reason) : m_reason(std::move(reason)) {}
     const QString &reason() const { return m_reason; }
-    const char *what() const noexcept override { return m_what.constData(); }
 
 private:
     QString m_reason;
-    QByteArray m_what;
 };
 
 // The port / hold / record state machine under both programs' windows, free of widgets.
@@ -61,11 +58,12 @@ public:
     bool alternateMode() const;
     // Process control: start a new instance and end this one; end this one at once. Both
     // with exit code 0. Replaceable so that tests can watch instead of dying. A restart that
-    // cannot start the new instance throws RestartError, and this instance runs on.
-    void setProcessControl(std::function<void()> restart, std::function<void()> exitNow);
+    // cannot start the new instance returns RestartError, and this instance runs on.
+    using Restart = std::function<Result<void, RestartError>()>;
+    void setProcessControl(Restart restart, std::function<void()> exitNow);
     // Starts program (this program's own file when empty) and ends this process with 0;
-    // throws RestartError, ending nothing, when the new instance cannot be started.
-    static void restartProcess(const QString &program = {});
+    // returns RestartError, ending nothing, when the new instance cannot be started.
+    static Result<void, RestartError> restartProcess(const QString &program = {});
     [[noreturn]] static void exitProcess();
     // Where each recording keeps its journal; the user's data folder unless set.
     void setJournalFolder(const QString &folder) { m_session->setJournalFolder(folder); }
@@ -164,7 +162,7 @@ private:
     int m_baudRateIndex = SerialLink::kDefaultBaudRateIndex;
     qint64 m_bytesReceived = 0;
     std::function<bool()> m_alternate;
-    std::function<void()> m_restart;
+    Restart m_restart;
     std::function<void()> m_exitNow;
     PortReturn *m_return;
     PortNotice m_notice;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "recording.h"
 
-#include "platform.h"
+#include "os/files.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -120,15 +120,15 @@ QString systemFolderOf(const QString &path)
     return {};
 }
 
-std::optional<RecordFileError> writeRecordFile(const QString &path, const QByteArray &contents)
+Result<void, RecordFileError> writeRecordFile(const QString &path, const QByteArray &contents)
 {
     using Kind = RecordFileError::Kind;
     // QSaveFile would rename its new file over a FIFO or a device node: refuse instead.
     const QFileInfo target(path);
     if (target.exists() && !target.isFile() && !target.isDir())
-        return RecordFileError{Kind::NotRegularFile, {}};
+        return fail(RecordFileError{Kind::NotRegularFile, {}});
     if (const QString folder = systemFolderOf(path); !folder.isEmpty())
-        return RecordFileError{Kind::SystemFolder, folder};
+        return fail(RecordFileError{Kind::SystemFolder, folder});
 
     // QSaveFile writes a temporary file beside the target and renames it over the target
     // only at commit(), so a full disk or a locked file cannot leave the user with half of
@@ -138,22 +138,22 @@ std::optional<RecordFileError> writeRecordFile(const QString &path, const QByteA
     // so the system's reason comes back (a short write alone gives "Unknown error").
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return RecordFileError{Kind::CannotCreate, file.errorString()};
+        return fail(RecordFileError{Kind::CannotCreate, file.errorString()});
     for (qsizetype done = 0; done < contents.size();) {
         const qint64 n = file.write(contents.constData() + done, contents.size() - done);
         if (n <= 0) {
             const QString reason = file.errorString();
             file.cancelWriting();
-            return RecordFileError{Kind::CannotCreate, reason};
+            return fail(RecordFileError{Kind::CannotCreate, reason});
         }
         done += n;
     }
-    if (!controllerplatform::syncData(file)) { // a disk that fills late says so here
-        const QString reason = controllerplatform::lastErrorText();
+    if (!os::syncData(file)) { // a disk that fills late says so here
+        const QString reason = os::lastErrorText();
         file.cancelWriting();
-        return RecordFileError{Kind::CannotCreate, reason};
+        return fail(RecordFileError{Kind::CannotCreate, reason});
     }
     if (!file.commit())
-        return RecordFileError{Kind::CannotCreate, file.errorString()};
-    return std::nullopt;
+        return fail(RecordFileError{Kind::CannotCreate, file.errorString()});
+    return {};
 }

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "os/result.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QTime>
-
-#include <optional>
 
 // The time of day as the status bar and the records show it: hour ":" minute ":" second
 // "," millisecond, no leading zeros ("9:5:7,42" for 09:05:07.042). Empty for an invalid time.
@@ -63,4 +63,4 @@ QString systemFolderOf(const QString &path);
 
 // Creates or replaces the file at path with contents, whole or not at all: a failed write
 // leaves an existing file as it was, and every failure is caught before anything replaces it.
-std::optional<RecordFileError> writeRecordFile(const QString &path, const QByteArray &contents);
+Result<void, RecordFileError> writeRecordFile(const QString &path, const QByteArray &contents);

@@ -165,9 +165,10 @@ bool RecordingSession::save(const QByteArray &contents)
         if (name.isEmpty())
             return false;
         m_lastFileName = name;
-        const std::optional<RecordFileError> error = writeRecordFile(name, contents);
-        if (!error)
+        const auto written = writeRecordFile(name, contents);
+        if (written.ok())
             return true;
+        const RecordFileError *error = &written.error();
         Failure::Kind kind = Failure::Kind::RecordFile;
         if (error->kind == RecordFileError::Kind::NotRegularFile)
             kind = Failure::Kind::RecordNotRegular;

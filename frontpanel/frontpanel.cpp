@@ -335,7 +335,7 @@ void FrontPanel::copyNumber()
 FrontPanelWindow::FrontPanelWindow(QWidget *parent, Qt::WindowFlags flags, const WindowServices &services)
     : QWidget(parent, flags), m_controller(new PanelController(this, services.ports)), m_pacer(new FramePacer(this))
 {
-    m_controller->setProcessControl([this] { restartProgram(); }, [this] { exitNow(); });
+    m_controller->setProcessControl([this] { return restartProgram(); }, [this] { exitNow(); });
     BoxPresenter::serve(this, services.boxes);
 }
 
@@ -358,6 +358,6 @@ void FrontPanelWindow::closeEvent(QCloseEvent *e)
     QWidget::closeEvent(e);
 }
 
-void FrontPanelWindow::restartProgram() { PanelController::restartProcess(); }
+Result<void, RestartError> FrontPanelWindow::restartProgram() { return PanelController::restartProcess(); }
 
 void FrontPanelWindow::exitNow() { PanelController::exitProcess(); }

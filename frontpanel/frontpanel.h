@@ -144,7 +144,8 @@ protected:
     void buildFrontPanel(QWidget *client, const FrontPanelLook &look);
     void closeEvent(QCloseEvent *e) override;
     // Process control, overridable so tests can watch instead of dying.
-    virtual void restartProgram(); // start a new instance and end this one with 0
+    // Starts a new instance and ends this one with 0; returns only when it could not start one.
+    virtual Result<void, RestartError> restartProgram();
     virtual void exitNow();        // end the process at once with 0
 
 private:

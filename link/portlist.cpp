@@ -32,16 +32,14 @@ bool PortListPoller::isActive() const { return m_timer.isActive(); }
 
 void PortListPoller::poll()
 {
-    QStringList names;
-    try {
-        names = m_ports->names();
-    } catch (const LinkError &e) {
+    auto names = m_ports->names();
+    if (!names.ok()) {
         if (!m_failing) {
             m_failing = true;
-            emit failed(e.code());
+            emit failed(names.error().code());
         }
         return;
     }
     m_failing = false;
-    emit refreshed(sortPortNames(std::move(names)));
+    emit refreshed(sortPortNames(std::move(*names)));
 }

@@ -26,11 +26,8 @@ void PortReturn::onFeedStopped()
         return;
     m_port = m_link.portName();
     m_lostAt = QDateTime::currentDateTime();
-    try {
-        m_link.close();
-    } catch (const LinkError &) {
-        // The device is gone: nothing is left to switch or purge, and it is released anyway.
-    }
+    // The device is gone: nothing is left to switch or purge, and it is released anyway.
+    [[maybe_unused]] const auto closed = m_link.close();
     m_lineDropped = m_feed.dropLine();
     const bool awaited = SerialLink::portMayComeBack(m_port);
     if (awaited)
@@ -47,11 +44,8 @@ void PortReturn::look()
     if (!SerialLink::portExists(m_port))
         return;
     m_link.setPortName(m_port);
-    try {
-        m_link.open();
-    } catch (const LinkError &) {
+    if (!m_link.open().ok())
         return; // back, but not yet to be opened (its rights still being set): next time
-    }
     m_poll->stop();
     // The counter was sending all along: the first bytes are likely the tail of a line, which
     // counts only if it has a whole line's length. Bytes the device held before the opening

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "seriallink.h"
 
-#include "platform.h"
+#include "os/serial.h"
 #include "portlist.h"
 
 #include <QDeadlineTimer>
@@ -27,7 +27,7 @@ constexpr qint64 kWriteMsConstant = 1000;
 
 } // namespace
 
-const char *LinkError::what() const noexcept
+const char *LinkError::what() const
 {
     switch (m_code) {
     case LinkFailure::None: return "no failure";
@@ -53,23 +53,20 @@ SerialLink::SerialLink(QObject *parent, std::shared_ptr<SerialPorts> ports)
 
 QString SerialLink::systemLocation(const QString &name)
 {
-    return linkplatform::portLocation(name);
+    return os::portLocation(name);
 }
 
-bool SerialLink::portExists(const QString &name) { return linkplatform::portExists(systemLocation(name)); }
+bool SerialLink::portExists(const QString &name) { return os::portExists(systemLocation(name)); }
 
 bool SerialLink::portMayComeBack(const QString &name)
 {
-    return linkplatform::mayComeBack(systemLocation(name));
+    return os::mayComeBack(systemLocation(name));
 }
 
 SerialLink::~SerialLink()
 {
-    try {
-        close();
-    } catch (const LinkError &) {
-        // Nobody is left to tell; the device is released all the same.
-    }
+    // Nobody is left to tell of a failure; the device is released all the same.
+    [[maybe_unused]] const auto closed = close();
 }
 
 void SerialLink::setPortName(const QString &name) { m_portName = name; }
@@ -82,17 +79,17 @@ int SerialLink::baudRateIndex() const { return m_baudRateIndex; }
 
 bool SerialLink::isOpen() const { return m_open; }
 
-void SerialLink::open()
+Result<void, LinkError> SerialLink::open()
 {
     if (m_open)
-        return;
+        return {};
     releaseDevice();
     if (m_portName.trimmed().isEmpty())
-        throw LinkError(kMissing);
+        return fail(LinkError(kMissing));
     const QString device = systemLocation(m_portName);
     // A file, a FIFO or a folder would open and then fail on the line settings.
-    if (linkplatform::existsButNoDevice(device))
-        throw LinkError(LinkFailure::NotTerminal, m_portName);
+    if (os::existsButNoDevice(device))
+        return fail(LinkError(LinkFailure::NotTerminal, m_portName));
 
     auto *port = new QSerialPort(m_portName, this);
     // Set before opening too, so the line never runs at QSerialPort's defaults.
@@ -103,39 +100,37 @@ void SerialLink::open()
         delete port;
         // Checked apart from the error: QSerialPort takes its lock file before the device,
         // so a missing port can come back as a permission error while someone else tries it.
-        if (error == QSerialPort::DeviceNotFoundError || !linkplatform::portExists(device))
-            throw LinkError(kMissing);
+        if (error == QSerialPort::DeviceNotFoundError || !os::portExists(device))
+            return fail(LinkError(kMissing));
         // QSerialPort says "permission" both for a device the user may not open and for one
         // that another program holds (its lock file, or its exclusive mode); only the
         // device's rights tell the two apart.
         if (error == QSerialPort::PermissionError) {
-            if (linkplatform::lacksRights(device))
-                throw LinkError(LinkFailure::PortDenied, linkplatform::deviceGroup(device));
-            throw LinkError(kBusy);
+            if (os::lacksRights(device))
+                return fail(LinkError(LinkFailure::PortDenied, os::deviceGroup(device)));
+            return fail(LinkError(kBusy));
         }
         if (error == QSerialPort::UnsupportedOperationError) {
-            if (!linkplatform::isTerminalDevice(device)) // /dev/null and the like
-                throw LinkError(LinkFailure::NotTerminal, m_portName);
-            throw LinkError(kSetCommState); // the device opened but refused the line speed
+            if (!os::isTerminalDevice(device)) // /dev/null and the like
+                return fail(LinkError(LinkFailure::NotTerminal, m_portName));
+            return fail(LinkError(kSetCommState)); // the device opened but refused the line speed
         }
-        throw LinkError(kSetupComm);
+        return fail(LinkError(kSetupComm));
     }
     // Asked at once: what the device sends from now on must not count as left from before.
-    const qint64 waiting = linkplatform::waitingInput(*port);
+    const qint64 waiting = os::waitingInput(os::fileHandleOf(port->handle()));
     // QSerialPort's own exclusion is by path and does not stop root everywhere: another name
     // for the same device would get through.
-    if (!linkplatform::claimExclusively(*port)) {
+    if (!os::claimExclusively(os::fileHandleOf(port->handle()))) {
         port->close();
         delete port;
-        throw LinkError(kBusy);
+        return fail(LinkError(kBusy));
     }
 
     m_port = port;
-    try {
-        applyLineSettings();
-    } catch (const LinkError &) {
+    if (const auto settings = applyLineSettings(); !settings.ok()) {
         releaseDevice();
-        throw;
+        return settings;
     }
 
     connect(port, &QSerialPort::readyRead, this, &SerialLink::onReadyRead);
@@ -149,23 +144,25 @@ void SerialLink::open()
     m_inputAtOpen = waiting;
     m_feedStopped = false;
     m_leftover.clear();
+    return {};
 }
 
-void SerialLink::applyLineSettings()
+Result<void, LinkError> SerialLink::applyLineSettings()
 {
     if (m_baudRateIndex < 0 || m_baudRateIndex >= int(kBaudRates.size()))
-        throw LinkError(kSetCommState);
+        return fail(LinkError(kSetCommState));
     if (!m_ports->applyLineSettings(*m_port, kBaudRates[size_t(m_baudRateIndex)]))
-        throw LinkError(kSetCommState);
+        return fail(LinkError(kSetCommState));
     m_port->setReadBufferSize(kReadBufferSize);
-    linkplatform::raiseModemLines(*m_port);
+    os::raiseModemLines(os::fileHandleOf(m_port->handle()));
+    return {};
 }
 
-void SerialLink::close()
+Result<void, LinkError> SerialLink::close()
 {
     if (!m_open) {
         releaseDevice();
-        return;
+        return {};
     }
     m_open = false;
     ++m_opening;
@@ -180,7 +177,8 @@ void SerialLink::close()
     }
     releaseDevice();
     if (failure != LinkFailure::None)
-        throw LinkError(failure);
+        return fail(LinkError(failure));
+    return {};
 }
 
 void SerialLink::releaseDevice()
@@ -253,12 +251,12 @@ void SerialLink::emitPendingRx(quint64 opening)
         emit rxChar(count);
 }
 
-void SerialLink::write(const QByteArray &data)
+Result<void, LinkError> SerialLink::write(const QByteArray &data)
 {
     if (!m_open || !m_port)
-        throw LinkError(kWriteFailed);
+        return fail(LinkError(kWriteFailed));
     if (data.isEmpty())
-        return;
+        return {};
 
     QSerialPort *port = m_port;
     m_inWrite = true;
@@ -279,13 +277,14 @@ void SerialLink::write(const QByteArray &data)
                                   Qt::QueuedConnection);
     }
     if (!ok)
-        throw LinkError(kWriteFailed);
+        return fail(LinkError(kWriteFailed));
+    return {};
 }
 
-QByteArray SerialLink::read(qint64 maxCount)
+Result<QByteArray, LinkError> SerialLink::read(qint64 maxCount)
 {
     if (!m_open)
-        throw LinkError(kReadFailed);
+        return fail(LinkError(kReadFailed));
     QByteArray out;
     if (maxCount <= 0)
         return out;
@@ -299,7 +298,7 @@ QByteArray SerialLink::read(qint64 maxCount)
         const qint64 got = m_ports->read(*m_port, out.data() + have, maxCount - have);
         if (got < 0) {
             stopFeed(false);
-            throw LinkError(kReadFailed);
+            return fail(LinkError(kReadFailed));
         }
         out.resize(have + got);
     }
@@ -311,7 +310,7 @@ qint64 SerialLink::bytesAvailable() const
     return m_leftover.size() + (m_port ? m_port->bytesAvailable() : 0);
 }
 
-QStringList SerialLink::portNames()
+Result<QStringList, LinkError> SerialLink::portNames()
 {
     // Enumerating asks every tty device in turn (about 12 ms of CPU here, once a second).
     // The answer can change only when the set of serial devices does (an adapter plugged in
@@ -320,7 +319,7 @@ QStringList SerialLink::portNames()
     static QByteArray cachedKey;
     static QStringList cachedNames;
     const std::lock_guard lock(mutex);
-    const QByteArray key = linkplatform::serialDeviceKey();
+    const QByteArray key = os::serialDeviceKey();
     if (!key.isEmpty() && key == cachedKey)
         return cachedNames;
     QStringList names;

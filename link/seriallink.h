@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "os/result.h"
+
 #include <QByteArray>
 #include <QMetaType>
 #include <QObject>
@@ -11,7 +13,7 @@
 #include "serialports.h"
 
 #include <array>
-#include <exception>
+
 #include <memory>
 
 class QSerialPort;
@@ -33,14 +35,15 @@ enum class LinkFailure {
 };
 Q_DECLARE_METATYPE(LinkFailure)
 
-// Thrown by every failing operation. The detail, where there is one, completes the message.
-class LinkError : public std::exception
+// Why an operation failed, as its Result says. The detail, where there is one, completes the
+// message.
+class LinkError
 {
 public:
     explicit LinkError(LinkFailure code, QString detail = {}) : m_code(code), m_detail(std::move(detail)) {}
     LinkFailure code() const { return m_code; }
     const QString &detail() const { return m_detail; }
-    const char *what() const noexcept override;
+    const char *what() const;
 
 private:
     LinkFailure m_code;
@@ -69,21 +72,21 @@ public:
     void setBaudRateIndex(int index);
     int baudRateIndex() const;
 
-    void open();  // throws LinkError
-    void close(); // throws LinkError; the device is released even when it throws
+    Result<void, LinkError> open();
+    Result<void, LinkError> close(); // the device is released even when it fails
     // True from a successful open() until close(), even after a hang-up stopped the feed.
     bool isOpen() const;
     // Bytes that were in the line already when the port opened: left there from before.
     qint64 inputAtOpen() const { return m_inputAtOpen; }
 
     // Writes all of data and waits for it, at most 100 ms per character + 1000 ms.
-    void write(const QByteArray &data);
+    Result<void, LinkError> write(const QByteArray &data);
     // What has already arrived, at most maxCount, without waiting.
-    QByteArray read(qint64 maxCount);
+    Result<QByteArray, LinkError> read(qint64 maxCount);
     qint64 bytesAvailable() const;
 
     // The machine's serial ports, sorted as text without regard to case.
-    static QStringList portNames();
+    static Result<QStringList, LinkError> portNames();
     // Where the device of a port name lives: a path as it is, a bare name where the system
     // keeps its serial devices (/dev, \\.\ on Windows).
     static QString systemLocation(const QString &name);
@@ -98,7 +101,7 @@ signals:
     void feedStopped();        // a read failure or hang-up ended receive events for this opening
 
 private:
-    void applyLineSettings(); // throws LinkError
+    Result<void, LinkError> applyLineSettings();
     void releaseDevice();
     void stopFeed(bool deliverArrived);
     void finishStoppedFeed(quint64 opening, bool deliverArrived);

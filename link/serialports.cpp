@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "serialports.h"
 
-#include "platform.h"
+#include "os/serial.h"
 #include "seriallink.h"
 
 #include <QSerialPort>
@@ -12,7 +12,7 @@ std::shared_ptr<SerialPorts> SystemSerialPorts::instance()
     return ports;
 }
 
-QStringList SystemSerialPorts::names() { return SerialLink::portNames(); }
+Result<QStringList, LinkError> SystemSerialPorts::names() { return SerialLink::portNames(); }
 
 bool SystemSerialPorts::open(QSerialPort &port) { return port.open(QIODevice::ReadWrite); }
 
@@ -24,7 +24,7 @@ bool SystemSerialPorts::applyLineSettings(QSerialPort &port, qint32 baudRate)
            && port.setFlowControl(QSerialPort::NoFlowControl);
 }
 
-bool SystemSerialPorts::lowerModemLines(QSerialPort &port) { return linkplatform::lowerModemLines(port); }
+bool SystemSerialPorts::lowerModemLines(QSerialPort &port) { return os::lowerModemLines(os::fileHandleOf(port.handle())); }
 
 qint64 SystemSerialPorts::write(QSerialPort &port, const QByteArray &data) { return port.write(data); }
 

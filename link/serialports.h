@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "os/result.h"
+
 #include <QByteArray>
 #include <QStringList>
 
 #include <memory>
 
+class LinkError;
 class QSerialPort;
 
 // The steps the link takes on a serial port's device, and the machine's list of ports, as one
@@ -16,8 +19,8 @@ class SerialPorts
 public:
     virtual ~SerialPorts() = default;
 
-    // The machine's serial ports, sorted as text without regard to case. May throw LinkError.
-    virtual QStringList names() = 0;
+    // The machine's serial ports, sorted as text without regard to case.
+    virtual Result<QStringList, LinkError> names() = 0;
     // Opens the device for reading and writing; false with the port's error set.
     virtual bool open(QSerialPort &port) = 0;
     // 8N1 at the rate, no flow control; false when the device refuses any of it.
@@ -37,7 +40,7 @@ public:
     // cache, which is the machine's anyway.
     static std::shared_ptr<SerialPorts> instance();
 
-    QStringList names() override;
+    Result<QStringList, LinkError> names() override;
     bool open(QSerialPort &port) override;
     bool applyLineSettings(QSerialPort &port, qint32 baudRate) override;
     bool lowerModemLines(QSerialPort &port) override;

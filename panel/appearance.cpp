@@ -57,19 +57,31 @@ void applyStoredAppearance(const QString &settingsPath, const AppearanceTargets 
     using namespace Appearance;
     // A settings file that cannot be read must not keep the program from starting: the
     // controls keep their built look from the failing key on, and nothing is shown.
-    try {
-        const IniFile ini(settingsPath);
-        // Each key is set as soon as it is read, so a failure keeps every key before it.
-        const auto applyLcd = [&ini](const QString &section, TLCDLine *lcd, const LcdColours &fallback) {
-            lcd->setBoardColor(ini.readInteger(section, kBoardColor, fallback.board));
-            lcd->setCellColorOff(ini.readInteger(section, kCellColorOff, fallback.cellOff));
-            lcd->setCellColorOn(ini.readInteger(section, kCellColorOn, fallback.cellOn));
-        };
-        skins.setSkinName(ini.readString(kSkinSection, kSkinName, QString()));
-        skins.reload();
-        applyLcd(kLiveSection, targets.liveLcd, builtInLiveColours());
-        applyLcd(kHeldSection, targets.heldLcd, builtInHeldColours());
-        setTextColour(targets.liveLabel, ini.readInteger(kAlternateSection, kFontColor, kBuiltInLabelColour));
-    } catch (...) {
-    }
+    const IniFile ini(settingsPath);
+    // Each key is set as soon as it is read, so a failure keeps every key before it.
+    const auto applyLcd = [&ini](const QString &section, TLCDLine *lcd, const LcdColours &fallback) {
+        const auto board = ini.readInteger(section, kBoardColor, fallback.board);
+        if (!board.ok())
+            return false;
+        lcd->setBoardColor(*board);
+        const auto off = ini.readInteger(section, kCellColorOff, fallback.cellOff);
+        if (!off.ok())
+            return false;
+        lcd->setCellColorOff(*off);
+        const auto on = ini.readInteger(section, kCellColorOn, fallback.cellOn);
+        if (!on.ok())
+            return false;
+        lcd->setCellColorOn(*on);
+        return true;
+    };
+    const auto skinName = ini.readString(kSkinSection, kSkinName, QString());
+    if (!skinName.ok())
+        return;
+    skins.setSkinName(*skinName);
+    skins.reload();
+    if (!applyLcd(kLiveSection, targets.liveLcd, builtInLiveColours())
+        || !applyLcd(kHeldSection, targets.heldLcd, builtInHeldColours()))
+        return;
+    if (const auto label = ini.readInteger(kAlternateSection, kFontColor, kBuiltInLabelColour); label.ok())
+        setTextColour(targets.liveLabel, *label);
 }

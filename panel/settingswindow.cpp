@@ -75,14 +75,18 @@ TForm2::TForm2(const AppearanceTargets &targets, TSkinManager &skins, const QStr
 
     // The creation read. Like any failure while a window is built, an unreadable file is
     // reported and the window is built all the same.
-    try {
-        const IniFile ini(settingsPath_);
-        readSkinIndex(ini);
-        readColours(ini);
-        alternate_->setChecked(ini.readBool(kAlternateSection, kStatus, false));
-    } catch (const IniError &e) {
-        ErrorBox::show(e.message(), parent);
+    const IniFile ini(settingsPath_);
+    Result<void, IniError> read = readSkinIndex(ini);
+    if (read.ok())
+        read = readColours(ini);
+    if (read.ok()) {
+        if (const auto status = ini.readBool(kAlternateSection, kStatus, false); status.ok())
+            alternate_->setChecked(*status);
+        else
+            read = fail(status.error());
     }
+    if (!read.ok())
+        ErrorBox::show(read.error().message(), parent);
 }
 
 void TForm2::build()
@@ -210,29 +214,45 @@ void TForm2::keyPressEvent(QKeyEvent *e)
     QDialog::keyPressEvent(e);
 }
 
-void TForm2::readSkinIndex(const IniFile &ini)
+Result<void, IniError> TForm2::readSkinIndex(const IniFile &ini)
 {
     // With no index stored the list follows the stored skin name, as the start-up read does,
     // so it shows the skin in effect and Cancel goes back to it.
-    int stored = Skins::indexOf(ini.readString(kSkinSection, kSkinName, QString()));
+    const auto name = ini.readString(kSkinSection, kSkinName, QString());
+    if (!name.ok())
+        return fail(name.error());
+    int stored = Skins::indexOf(*name);
     if (stored < 0)
         stored = Skins::indexOf(Skins::kDefaultSkin);
-    skinList_->setItemIndex(ini.readInteger(kSkinSection, kSkinNum, stored));
+    const auto index = ini.readInteger(kSkinSection, kSkinNum, stored);
+    if (!index.ok())
+        return fail(index.error());
+    skinList_->setItemIndex(*index);
+    return {};
 }
 
-void TForm2::readColours(const IniFile &ini)
+Result<void, IniError> TForm2::readColours(const IniFile &ini)
 {
     // The selectors take the stored colours one by one, then the previews take the same;
-    // setting a selector from here runs none of its change handling.
-    auto read = [&ini, this](const QString &section, int first, TLCDLine *preview, const LcdColours &fallback) {
-        colourSelects_[first]->setColorValue(ini.readInteger(section, kBoardColor, fallback.board));
-        colourSelects_[first + 1]->setColorValue(ini.readInteger(section, kCellColorOff, fallback.cellOff));
-        colourSelects_[first + 2]->setColorValue(ini.readInteger(section, kCellColorOn, fallback.cellOn));
+    // setting a selector from here runs none of its change handling. A failed read keeps
+    // the colours read before it.
+    auto read = [&ini, this](const QString &section, int first, TLCDLine *preview,
+                             const LcdColours &fallback) -> Result<void, IniError> {
+        const QString keys[] = {kBoardColor, kCellColorOff, kCellColorOn};
+        const int fallbacks[] = {fallback.board, fallback.cellOff, fallback.cellOn};
+        for (int i = 0; i < 3; ++i) {
+            const auto colour = ini.readInteger(section, keys[i], fallbacks[i]);
+            if (!colour.ok())
+                return fail(colour.error());
+            colourSelects_[first + i]->setColorValue(*colour);
+        }
         setLcdColours(preview, {colourSelects_[first]->colorValue(), colourSelects_[first + 1]->colorValue(),
                                 colourSelects_[first + 2]->colorValue()});
+        return {};
     };
-    read(kLiveSection, 0, livePreview_, builtInLiveColours());
-    read(kHeldSection, 3, heldPreview_, builtInHeldColours());
+    if (auto live = read(kLiveSection, 0, livePreview_, builtInLiveColours()); !live.ok())
+        return live;
+    return read(kHeldSection, 3, heldPreview_, builtInHeldColours());
 }
 
 void TForm2::skinChosen(int index)
@@ -279,10 +299,8 @@ void TForm2::save()
     keys.writeString(kAlternateSection, kFontName, font.family());
     keys.writeInteger(kAlternateSection, kFontSize, pointsOf(font));
     keys.writeInteger(kAlternateSection, kFontColor, fontColour_);
-    try {
-        IniFile(settingsPath_).write(keys);
-    } catch (const IniError &e) {
-        ErrorBox::show(e.message(), this);
+    if (const auto written = IniFile(settingsPath_).write(keys); !written.ok()) {
+        ErrorBox::show(written.error().message(), this);
         return; // the window stays open
     }
     targets_.liveLabel->setFont(font);
@@ -294,12 +312,12 @@ void TForm2::save()
 
 void TForm2::cancel()
 {
-    try {
-        const IniFile ini(settingsPath_);
-        readColours(ini);
-        readSkinIndex(ini);
-    } catch (const IniError &e) {
-        ErrorBox::show(e.message(), this);
+    const IniFile ini(settingsPath_);
+    Result<void, IniError> read = readColours(ini);
+    if (read.ok())
+        read = readSkinIndex(ini);
+    if (!read.ok()) {
+        ErrorBox::show(read.error().message(), this);
         return;
     }
     reject();

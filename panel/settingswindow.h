@@ -3,6 +3,7 @@
 
 #include "appearance.h"
 #include "colorselect.h"
+#include "inifile.h"
 
 #include <QDialog>
 #include <QFont>
@@ -54,8 +55,8 @@ protected:
 
 private:
     void build();
-    void readSkinIndex(const IniFile &ini);
-    void readColours(const IniFile &ini);
+    Result<void, IniError> readSkinIndex(const IniFile &ini);
+    Result<void, IniError> readColours(const IniFile &ini);
     void skinChosen(int index);
     void chooseFont();
     void save();

@@ -300,11 +300,11 @@ void StatsWindow::openFile()
     const QString path = m_openDialog(this);
     if (path.isEmpty())
         return;
-    bool notRegular = false;
-    const QString error = m_model.openFile(path, &notRegular);
-    if (!error.isEmpty()) {
+    if (const auto opened = m_model.openFile(path); !opened.ok()) {
+        const RecordReadError &error = opened.error();
         ErrorBox::show(QStringLiteral("Не удалось прочитать файл \"%1\". %2")
-                           .arg(QDir::toNativeSeparators(path), notRegular ? QStringLiteral("Это не обычный файл.") : error),
+                           .arg(QDir::toNativeSeparators(path),
+                                error.notRegularFile ? QStringLiteral("Это не обычный файл.") : error.message),
                        this);
         return;
     }
@@ -334,7 +334,7 @@ void StatsWindow::stabilityChosen()
     taus.kind = grids[std::clamp(m_tauGrid->currentIndex(), 0, 2)];
     const QString list = m_tauList->text().trimmed();
     if (!list.isEmpty()) {
-        if (const std::optional<TauChoice> listed = parseTauChoice(list))
+        if (const auto listed = parseTauChoice(list); listed.ok())
             taus = *listed;
         else
             m_tauList->clear(); // not a list: the grid chosen holds

@@ -1,19 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "recordfile.h"
 
+#include "os/files.h"
+
 #include <QDate>
 #include <QFile>
-#include <QFileInfo>
 
 #include <cmath>
 #include <limits>
-
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -60,47 +54,6 @@ bool tenfoldApart(double a, double b)
     const double hi = std::max(std::abs(a), std::abs(b));
     return hi > 0 && hi >= 10 * lo;
 }
-
-#ifdef Q_OS_UNIX
-// Opened without waiting (a FIFO would wait for a writer), then looked at before reading.
-bool openRegular(QFile &file, RecordFile &result)
-{
-    const int fd = ::open(QFile::encodeName(file.fileName()).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        result.error = qt_error_string(errno);
-        return false;
-    }
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        result.notRegularFile = true;
-        result.error = QStringLiteral("not a regular file");
-        return false;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        result.error = file.errorString();
-        return false;
-    }
-    return true;
-}
-#else
-bool openRegular(QFile &file, RecordFile &result)
-{
-    const QFileInfo info(file.fileName());
-    if (info.exists() && !info.isFile()) {
-        result.notRegularFile = true;
-        result.error = QStringLiteral("not a regular file");
-        return false;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = file.errorString();
-        return false;
-    }
-    return true;
-}
-#endif
 
 } // namespace
 
@@ -276,18 +229,17 @@ void RecordReader::addValue(double time, QByteArrayView value)
     m_median.add(*v);
 }
 
-RecordFile readRecordFile(const QString &path)
+Result<RecordReader, RecordReadError> readRecordFile(const QString &path)
 {
     QFile file(path);
-    RecordFile result;
-    if (!openRegular(file, result))
-        return result;
+    if (const auto opened = os::openRegularForReading(file); !opened.ok())
+        return fail(RecordReadError{opened.error().message, opened.error().notRegularFile});
     return readRecordFile(file);
 }
 
-RecordFile readRecordFile(QIODevice &file)
+Result<RecordReader, RecordReadError> readRecordFile(QIODevice &file)
 {
-    RecordFile result;
+    RecordReader reader;
     char buf[4096];
     QByteArray longLine;
     while (true) {
@@ -301,19 +253,19 @@ RecordFile readRecordFile(QIODevice &file)
             continue;
         }
         if (!ended) {
-            result.reader.addUnfinishedLine();
+            reader.addUnfinishedLine();
             break;
         }
         if (longLine.isEmpty()) {
-            result.reader.addLine(part);
+            reader.addLine(part);
         } else {
             longLine += part;
-            result.reader.addLine(longLine);
+            reader.addLine(longLine);
             longLine.clear();
         }
     }
     const auto *f = qobject_cast<QFileDevice *>(&file);
     if (f && f->error() != QFileDevice::NoError)
-        result.error = f->errorString();
-    return result;
+        return fail(RecordReadError{f->errorString()});
+    return reader;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "os/result.h"
 #include "series.h"
 
 #include <QByteArray>
@@ -96,14 +97,16 @@ private:
     RunningMedian m_median;
 };
 
-// Reads a whole record file; the error message when it cannot be read. Only a regular file is
-// read: a FIFO would wait for a writer, a device could feed the reader forever.
-struct RecordFile
+// Why a record file could not be read: the system's words, or "not a regular file" with
+// notRegularFile set (a FIFO, a device, a folder).
+struct RecordReadError
 {
-    RecordReader reader;
-    QString error;
+    QString message;
     bool notRegularFile = false;
 };
-RecordFile readRecordFile(const QString &path);
+
+// Reads a whole record file. Only a regular file is read: a FIFO would wait for a writer, a
+// device could feed the reader forever.
+Result<RecordReader, RecordReadError> readRecordFile(const QString &path);
 // The same from a device open for reading, to its end (standard input).
-RecordFile readRecordFile(QIODevice &device);
+Result<RecordReader, RecordReadError> readRecordFile(QIODevice &device);

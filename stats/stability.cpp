@@ -199,7 +199,7 @@ const char *deviationKey(Deviation kind)
     return "";
 }
 
-std::optional<TauChoice> parseTauChoice(const QString &text, QString *error)
+Result<TauChoice, QString> parseTauChoice(const QString &text)
 {
     const QString t = text.trimmed().toLower();
     TauChoice c;
@@ -218,11 +218,8 @@ std::optional<TauChoice> parseTauChoice(const QString &text, QString *error)
         bool ok = false;
         const qint64 m = part.trimmed().toLongLong(&ok);
         if (!ok || m < 1 || m > kLargestFactor) {
-            if (error) {
-                *error = QStringLiteral("not a tau: \"%1\" (octave, decade, all, or whole multiples "
-                                        "of the reading interval such as 1,10,100)").arg(part.trimmed());
-            }
-            return std::nullopt;
+            return fail(QStringLiteral("not a tau: \"%1\" (octave, decade, all, or whole multiples "
+                                       "of the reading interval such as 1,10,100)").arg(part.trimmed()));
         }
         c.list.push_back(m);
     }

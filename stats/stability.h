@@ -2,6 +2,7 @@
 #pragma once
 
 #include "allan.h"
+#include "os/result.h"
 #include "noise.h"
 
 #include <QString>
@@ -57,8 +58,8 @@ struct TauChoice
 };
 
 // "octave", "decade", "all" or a list of positive whole multiples of the reading interval
-// ("1,10,100"). Nothing, with *error saying why, for anything else.
-std::optional<TauChoice> parseTauChoice(const QString &text, QString *error = nullptr);
+// ("1,10,100"). Anything else fails, saying why.
+Result<TauChoice, QString> parseTauChoice(const QString &text);
 
 // The factors of a choice for n readings. Octave and decade stop at n / 2; a list keeps every
 // factor asked for, even one the readings cannot support (its row has no terms). "All" is

@@ -50,18 +50,16 @@ void StatsModel::followRecords(const QByteArray &contents)
     changed();
 }
 
-QString StatsModel::openFile(const QString &path, bool *notRegularFile)
+Result<void, RecordReadError> StatsModel::openFile(const QString &path)
 {
-    RecordFile file = readRecordFile(path);
-    if (notRegularFile)
-        *notRegularFile = file.notRegularFile;
-    if (!file.error.isEmpty())
-        return file.error;
+    auto file = readRecordFile(path);
+    if (!file.ok())
+        return fail(file.error());
     begin(Source::File);
-    *m_records = std::move(file.reader);
+    *m_records = std::move(*file);
     m_fileName = path;
     m_nominal.reset();
-    return QString();
+    return {};
 }
 
 const SeriesSplitter &StatsModel::splitter() const

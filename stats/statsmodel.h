@@ -35,10 +35,10 @@ public:
     void startRecording();
     void followRecords(const QByteArray &contents);
 
-    // A record file; the error message if it cannot be read (the shown readings stay then),
-    // with notRegularFile set for a FIFO, a device or a folder. Another file may hold another
-    // oscillator or unit: the nominal given for the readings shown before is cleared.
-    QString openFile(const QString &path, bool *notRegularFile = nullptr);
+    // A record file; why it cannot be read, if it cannot (the shown readings stay then).
+    // Another file may hold another oscillator or unit: the nominal given for the readings
+    // shown before is cleared.
+    Result<void, RecordReadError> openFile(const QString &path);
     const RecordReader &records() const { return *m_records; }
     QString fileName() const { return m_fileName; }
 

@@ -262,7 +262,7 @@ private slots:
             QVERIFY(!rig.open("/dev/qv274-no-such-port"));
         } else if (how == "busy") {
             other.setPortName(rig.pty.path);
-            other.open();
+            QVERIFY(other.open().ok());
             QVERIFY(!rig.open());
         } else {
             QVERIFY(rig.open());

@@ -235,7 +235,7 @@ private slots:
     // the name stays the first field.
     void ports()
     {
-        const QStringList expected = SerialLink::portNames();
+        const QStringList expected = SerialLink::portNames().value();
         QCOMPARE(sortPortNames(expected), expected);
         const Run r = run({"ports"});
         QCOMPARE(r.code, 0);
@@ -683,8 +683,9 @@ private slots:
         for (const QStringList &r : recs)
             QVERIFY2(r.size() == 3 && reading.match(r[2]).hasMatch(), qPrintable(r.join(';')));
         // Records from both sides of the loss.
-        const RecordFile file = readRecordFile(out);
-        const Series *s = file.reader.splitter().current();
+        const auto file = readRecordFile(out);
+        QVERIFY(file.ok());
+        const Series *s = file->splitter().current();
         QVERIFY(s && s->running().lastTime() - s->running().firstTime() > 2.0);
     }
 
@@ -957,7 +958,7 @@ private slots:
         // to 4 + 1 + 0 + 1 + 4 = 10 per round, 80 in all, over n - 1 = 39.
         const double mean = 10.000002, stddev = std::sqrt(80.0 / 39) * 1e-6;
         const auto near = [](double got, double want) { return std::abs(got - want) <= 1e-9 * std::abs(want); };
-        QVERIFY(!writeRecordFile(path, log.fileContents()));
+        QVERIFY(writeRecordFile(path, log.fileContents()).ok());
 
         const Run text = run({"stats", path});
         QCOMPARE(text.code, 0);

@@ -109,32 +109,34 @@ Place locate(const QList<Line> &lines, const QString &section, const QString &ke
 // The file's bytes, or nothing when there is no file. Anything else under the name (a folder,
 // a FIFO, a device, a file too large to be settings) is an error, not an empty file: reading it
 // could block or never end, and writing over it would throw its contents away.
-template <typename Error> std::optional<QByteArray> readFile(const QString &path)
+// The failure, for a read or for the read before a write, is the kind `failure` names.
+Result<std::optional<QByteArray>, IniError> readFile(const QString &path, IniError::Kind failure)
 {
     const QFileInfo info(path); // follows a symbolic link; a dangling one is no file
     if (!info.exists())
-        return std::nullopt;
+        return std::optional<QByteArray>();
     if (!info.isFile() || info.size() > IniFile::kMaxSize)
-        throw Error(path);
+        return fail(IniError(failure, path));
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw Error(path);
+        return fail(IniError(failure, path));
     // Bounded even if the name was swapped for something endless since it was looked at.
     QByteArray bytes = f.read(IniFile::kMaxSize + 1);
     if (f.error() != QFileDevice::NoError || bytes.size() > IniFile::kMaxSize)
-        throw Error(path);
-    return bytes;
+        return fail(IniError(failure, path));
+    return std::optional<QByteArray>(std::move(bytes));
 }
 
-std::optional<QByteArray> readValue(const QString &path, const QString &section, const QString &key)
+Result<std::optional<QByteArray>, IniError> readValue(const QString &path, const QString &section,
+                                                      const QString &key)
 {
-    const auto bytes = readFile<IniReadError>(path);
-    if (!bytes)
-        return std::nullopt;
-    const Place p = locate(splitLines(*bytes), section, key);
+    const auto bytes = readFile(path, IniError::Kind::Read);
+    if (!bytes.ok() || !*bytes)
+        return bytes;
+    const Place p = locate(splitLines(**bytes), section, key);
     if (p.keyLine < 0)
-        return std::nullopt;
-    return p.value;
+        return std::optional<QByteArray>();
+    return std::optional<QByteArray>(p.value);
 }
 
 bool isHexDigit(QChar c)
@@ -277,36 +279,39 @@ QString programSettingsPath()
     return settingsFilePath(folder);
 }
 
-IniError::IniError(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) {}
-
-IniWriteError::IniWriteError(const QString &path)
-    : IniError(QStringLiteral("Unable to write to %1").arg(QDir::toNativeSeparators(path)))
-{
-}
-
-IniReadError::IniReadError(const QString &path)
-    : IniError(QStringLiteral("Unable to read %1").arg(QDir::toNativeSeparators(path)))
+IniError::IniError(Kind kind, const QString &path)
+    : kind_(kind),
+      message_((kind == Kind::Read ? QStringLiteral("Unable to read %1") : QStringLiteral("Unable to write to %1"))
+                   .arg(QDir::toNativeSeparators(path)))
 {
 }
 
 IniFile::IniFile(QString fullPath) : path_(std::move(fullPath)) {}
 
-QString IniFile::readString(const QString &section, const QString &key, const QString &fallback) const
+Result<QString, IniError> IniFile::readString(const QString &section, const QString &key,
+                                              const QString &fallback) const
 {
     const auto value = readValue(path_, section, key);
-    return value ? Cp1251::toUnicode(*value) : fallback;
+    if (!value.ok())
+        return fail(value.error());
+    return *value ? Cp1251::toUnicode(**value) : fallback;
 }
 
-int IniFile::readInteger(const QString &section, const QString &key, int fallback) const
+Result<int, IniError> IniFile::readInteger(const QString &section, const QString &key, int fallback) const
 {
     const auto value = readValue(path_, section, key);
+    if (!value.ok())
+        return fail(value.error());
     int n = 0;
-    return value && parseInteger(Cp1251::toUnicode(*value), &n) ? n : fallback;
+    return *value && parseInteger(Cp1251::toUnicode(**value), &n) ? n : fallback;
 }
 
-bool IniFile::readBool(const QString &section, const QString &key, bool fallback) const
+Result<bool, IniError> IniFile::readBool(const QString &section, const QString &key, bool fallback) const
 {
-    return readInteger(section, key, fallback ? 1 : 0) != 0;
+    const auto n = readInteger(section, key, fallback ? 1 : 0);
+    if (!n.ok())
+        return fail(n.error());
+    return *n != 0;
 }
 
 void IniChanges::writeString(const QString &section, const QString &key, const QString &value)
@@ -324,10 +329,12 @@ void IniChanges::writeBool(const QString &section, const QString &key, bool valu
     writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-void IniFile::write(const IniChanges &changes)
+Result<void, IniError> IniFile::write(const IniChanges &changes)
 {
-    const auto old = readFile<IniWriteError>(path_);
-    QList<Line> lines = old ? splitLines(*old) : QList<Line>();
+    const auto old = readFile(path_, IniError::Kind::Write);
+    if (!old.ok())
+        return fail(old.error());
+    QList<Line> lines = *old ? splitLines(**old) : QList<Line>();
     for (const IniChanges::Key &k : changes.keys())
         setKey(lines, k.section, k.key, k.value);
 
@@ -336,36 +343,38 @@ void IniFile::write(const IniChanges &changes)
     // flush matters: QSaveFile::commit() (Qt 6.4) can miss a failure of its own final flush
     // and rename a truncated file into place when the disk fills.
     const QByteArray bytes = joinLines(lines);
+    const IniError failed(IniError::Kind::Write, path_);
     if (bytes.size() > kMaxSize)
-        throw IniWriteError(path_); // it could not be read back
+        return fail(failed); // it could not be read back
     QSaveFile out(path_);
     if (!out.open(QIODevice::WriteOnly))
-        throw IniWriteError(path_);
+        return fail(failed);
     if (out.write(bytes) != bytes.size() || !out.flush()) {
         out.cancelWriting();
-        throw IniWriteError(path_);
+        return fail(failed);
     }
     if (!out.commit())
-        throw IniWriteError(path_);
+        return fail(failed);
+    return {};
 }
 
-void IniFile::writeString(const QString &section, const QString &key, const QString &value)
+Result<void, IniError> IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
     IniChanges c;
     c.writeString(section, key, value);
-    write(c);
+    return write(c);
 }
 
-void IniFile::writeInteger(const QString &section, const QString &key, int value)
+Result<void, IniError> IniFile::writeInteger(const QString &section, const QString &key, int value)
 {
     IniChanges c;
     c.writeInteger(section, key, value);
-    write(c);
+    return write(c);
 }
 
-void IniFile::writeBool(const QString &section, const QString &key, bool value)
+Result<void, IniError> IniFile::writeBool(const QString &section, const QString &key, bool value)
 {
     IniChanges c;
     c.writeBool(section, key, value);
-    write(c);
+    return write(c);
 }

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "os/result.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
-
-#include <exception>
 
 // The settings file "settings qv-274cp.ini" in the program's folder.
 inline const QString kSettingsFileName = QStringLiteral("settings qv-274cp.ini");
@@ -28,32 +28,20 @@ QStringList installBinFolders();
 // The settings file of the running program; the config folder is created when it is the one.
 QString programSettingsPath();
 
-// A failed access to an INI file; message() is the text the error box shows.
-class IniError : public std::exception
+// A failed access to an INI file; message() is the text the error box shows: for a read,
+// "Unable to read <full path>" (the file is there but cannot be read: a missing file is no
+// error, its reads return their fallbacks); for a write, "Unable to write to <full path>".
+class IniError
 {
 public:
-    explicit IniError(QString message);
+    enum class Kind { Read, Write };
+    IniError(Kind kind, const QString &path);
+    Kind kind() const { return kind_; }
     const QString &message() const { return message_; }
-    const char *what() const noexcept override { return utf8_.constData(); }
 
 private:
+    Kind kind_;
     QString message_;
-    QByteArray utf8_;
-};
-
-// "Unable to write to <full path>".
-class IniWriteError : public IniError
-{
-public:
-    explicit IniWriteError(const QString &path);
-};
-
-// "Unable to read <full path>": the file is there but cannot be read (a missing file is no
-// error; its reads return their fallbacks).
-class IniReadError : public IniError
-{
-public:
-    explicit IniReadError(const QString &path);
 };
 
 // Keys to write together: IniFile::write() puts every one of them in the file in one step.
@@ -88,7 +76,7 @@ private:
 //
 // Only a regular file (a symbolic link is followed) of at most kMaxSize bytes is read: a FIFO
 // would block, a device such as /dev/zero never ends. Anything else under the name is an error
-// (IniReadError for a read, IniWriteError for a write, which leaves it untouched); no file at
+// (of the kind Read for a read, Write for a write, which leaves it untouched); no file at
 // all is no error, its reads return their fallbacks.
 //
 // Writes replace the key's line in place; a new key goes after the last non-blank line of its
@@ -107,21 +95,21 @@ public:
     QString path() const { return path_; }
 
     // The value with the blanks around it removed, or fallback when the key is missing.
-    QString readString(const QString &section, const QString &key, const QString &fallback) const;
+    Result<QString, IniError> readString(const QString &section, const QString &key, const QString &fallback) const;
     // Decimal with an optional sign, or hexadecimal after "$", "0x" or "0X" (up to 32 bits,
     // taken as the bits of a signed value, so $FF00000F is the system colour -16777201).
     // Any other text, and a decimal number outside the signed 32-bit range, gives fallback.
-    int readInteger(const QString &section, const QString &key, int fallback) const;
+    Result<int, IniError> readInteger(const QString &section, const QString &key, int fallback) const;
     // Read as an integer: 0 is off, any other integer on.
-    bool readBool(const QString &section, const QString &key, bool fallback) const;
+    Result<bool, IniError> readBool(const QString &section, const QString &key, bool fallback) const;
 
     // One key, in a write of its own.
-    void writeString(const QString &section, const QString &key, const QString &value);
-    void writeInteger(const QString &section, const QString &key, int value);
-    void writeBool(const QString &section, const QString &key, bool value);
+    Result<void, IniError> writeString(const QString &section, const QString &key, const QString &value);
+    Result<void, IniError> writeInteger(const QString &section, const QString &key, int value);
+    Result<void, IniError> writeBool(const QString &section, const QString &key, bool value);
     // All the keys, in their order, in one replacement of the file: the file afterwards has
-    // every one of them, or (IniWriteError) is as it was.
-    void write(const IniChanges &changes);
+    // every one of them, or (on failure) is as it was.
+    Result<void, IniError> write(const IniChanges &changes);
 
 private:
     QString path_;

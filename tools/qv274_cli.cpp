@@ -205,21 +205,21 @@ int ports(const QStringList &args)
         error("ports takes no arguments");
         return kUsage;
     }
-    try {
-        // Sorted as the chooser sorts them.
-        QJsonArray list;
-        for (const QString &name : SerialLink::portNames()) {
-            if (parser.isSet("json"))
-                list.append(PortDetails::json(name));
-            else
-                std::printf("%s\n", qPrintable(PortDetails::line(name)));
-        }
-        if (parser.isSet("json"))
-            std::fputs(QJsonDocument(list).toJson(QJsonDocument::Indented).constData(), stdout);
-    } catch (const LinkError &e) {
-        error(linkMessage(e));
+    const auto names = SerialLink::portNames();
+    if (!names.ok()) {
+        error(linkMessage(names.error()));
         return kFailed;
     }
+    // Sorted as the chooser sorts them.
+    QJsonArray list;
+    for (const QString &name : *names) {
+        if (parser.isSet("json"))
+            list.append(PortDetails::json(name));
+        else
+            std::printf("%s\n", qPrintable(PortDetails::line(name)));
+    }
+    if (parser.isSet("json"))
+        std::fputs(QJsonDocument(list).toJson(QJsonDocument::Indented).constData(), stdout);
     return kOk;
 }
 
@@ -246,18 +246,21 @@ int keys(const QStringList &args)
     }
     SerialLink link;
     link.setPortName(parser.value("port"));
-    try {
-        link.open();
+    const auto pressed = [&]() -> Result<void, LinkError> {
+        if (auto opened = link.open(); !opened.ok())
+            return opened;
         for (qsizetype i = 0; i < presses.size(); ++i) {
             if (i > 0)
                 QThread::msleep(ulong(interval));
-            link.write(presses.mid(i, 1));
+            if (auto written = link.write(presses.mid(i, 1)); !written.ok())
+                return written;
         }
         // Closing discards what the line has not delivered yet: the last key is given time.
         QThread::msleep(ulong(std::max(interval, kLastKeyMs)));
-        link.close();
-    } catch (const LinkError &e) {
-        error(QStringLiteral("%1: %2").arg(parser.value("port"), linkMessage(e)));
+        return link.close();
+    }();
+    if (!pressed.ok()) {
+        error(QStringLiteral("%1: %2").arg(parser.value("port"), linkMessage(pressed.error())));
         return kFailed;
     }
     return kOk;

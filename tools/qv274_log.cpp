@@ -5,7 +5,8 @@
 
 #include "displayfeed.h"
 #include "format.h"
-#include "platform.h"
+#include "os/console.h"
+#include "os/files.h"
 #include "reading.h"
 #include "portreturn.h"
 #include "recording.h"
@@ -67,7 +68,7 @@ public:
     {
         QString port;
         QString outName; // for messages
-        toolsplatform::Handle out = toolsplatform::standardOutput();
+        os::FileHandle out = os::standardOutput();
         std::optional<qint64> count;
         std::optional<double> seconds;
         bool isoTime = false; // the time field as isoTimeText(), not the time of day
@@ -84,10 +85,8 @@ public:
     int run()
     {
         m_link.setPortName(m_o.port);
-        try {
-            m_link.open();
-        } catch (const LinkError &e) {
-            Cli::error(QStringLiteral("%1: %2").arg(m_o.port, QString::fromUtf8(e.what())));
+        if (const auto opened = m_link.open(); !opened.ok()) {
+            Cli::error(QStringLiteral("%1: %2").arg(m_o.port, QString::fromUtf8(opened.error().what())));
             return Cli::kFailed;
         }
         // Bytes left in the line from before (a logger killed on the same port) would be
@@ -97,8 +96,8 @@ public:
         QObject::connect(&m_return, &PortReturn::lost, &m_context, [this](bool awaited) { lost(awaited); });
         QObject::connect(&m_return, &PortReturn::back, &m_context, [this] { back(); });
 
-        if (!toolsplatform::watchStopRequests(&m_context, [this] { finish(Cli::kOk); })) {
-            Cli::error(QStringLiteral("cannot watch for signals: %1").arg(toolsplatform::lastErrorText()));
+        if (!os::watchStopRequests(&m_context, [this] { finish(Cli::kOk); })) {
+            Cli::error(QStringLiteral("cannot watch for signals: %1").arg(os::lastErrorText()));
             return Cli::kFailed;
         }
 
@@ -135,7 +134,7 @@ public:
         if (m_o.progress)
             std::fputs("\r\033[K", stderr);
         if (m_status == Cli::kOk)
-            toolsplatform::syncData(m_o.out);
+            os::syncData(m_o.out);
         if (m_status == Cli::kOk && m_records == 0) {
             // A silent counter, a wrong port or a wrong cable: a script must not take the
             // empty run for a recording.
@@ -145,24 +144,18 @@ public:
         }
         if (!m_o.quiet)
             std::fprintf(stderr, "qv274: %lld records\n", static_cast<long long>(m_records));
-        try {
-            m_link.close();
-        } catch (const LinkError &) {
-            // Gone already: nothing to hand back.
-        }
+        // Gone already when it fails: nothing to hand back.
+        [[maybe_unused]] const auto closed = m_link.close();
         return m_status;
     }
 
 private:
     void receive(qint64 n)
     {
-        QByteArray chunk;
-        try {
-            chunk = m_link.read(n);
-        } catch (const LinkError &) {
+        const auto chunk = m_link.read(n);
+        if (!chunk.ok())
             return; // the link ends the feed and says so
-        }
-        const DisplayFeed::Event event = m_feed.receive(chunk, false);
+        const DisplayFeed::Event event = m_feed.receive(*chunk, false);
         if (event.completed.isEmpty())
             return;
         // The lines of one receive event completed together: one time for all of them.
@@ -185,12 +178,12 @@ private:
         text.prepend(m_o.lineEnd);
         // One write per record: a kill between records never leaves half of one, and a full
         // disk leaves none of it.
-        if (!toolsplatform::writeWhole(m_o.out, text)) {
-            if (toolsplatform::lastErrorWasClosedPipe()) {
+        if (!os::writeWhole(m_o.out, text)) {
+            if (os::lastErrorWasClosedPipe()) {
                 finish(Cli::kOk); // the reader has what it wanted (| head -3)
                 return;
             }
-            Cli::error(QStringLiteral("cannot write %1: %2").arg(m_o.outName, toolsplatform::lastErrorText()));
+            Cli::error(QStringLiteral("cannot write %1: %2").arg(m_o.outName, os::lastErrorText()));
             finish(Cli::kFailed);
             return;
         }
@@ -230,7 +223,7 @@ private:
     {
         // At most half a second of records would be lost to a power failure.
         if (m_unsynced) {
-            toolsplatform::syncData(m_o.out);
+            os::syncData(m_o.out);
             m_unsynced = false;
         }
         if (m_o.progress)
@@ -355,22 +348,22 @@ int log(const QStringList &args)
         }
     }
     o.outName = QStringLiteral("standard output");
-    toolsplatform::Handle file = toolsplatform::kNoHandle;
+    os::FileHandle file = os::kNoFile;
     if (parser.isSet("out")) {
         o.outName = parser.value("out");
-        file = toolsplatform::openForAppend(o.outName);
-        if (file == toolsplatform::kNoHandle) {
-            error(QStringLiteral("cannot open %1: %2").arg(o.outName, toolsplatform::lastErrorText()));
+        file = os::openOrCreateForAppend(o.outName);
+        if (file == os::kNoFile) {
+            error(QStringLiteral("cannot open %1: %2").arg(o.outName, os::lastErrorText()));
             return kFailed;
         }
         o.out = file;
         o.lineEnd = missingLineEnd(o.outName);
     }
     // The progress line is redrawn in place: never where the records go.
-    o.progress = !o.quiet && toolsplatform::stderrIsTerminal() && (file != toolsplatform::kNoHandle || !toolsplatform::stdoutIsTerminal());
+    o.progress = !o.quiet && os::stderrIsTerminal() && (file != os::kNoFile || !os::stdoutIsTerminal());
     const int result = Logger(o).run();
-    if (file != toolsplatform::kNoHandle && !toolsplatform::closeFile(file) && result == kOk) {
-        error(QStringLiteral("cannot write %1: %2").arg(o.outName, toolsplatform::lastErrorText()));
+    if (file != os::kNoFile && !os::closeFile(file) && result == kOk) {
+        error(QStringLiteral("cannot write %1: %2").arg(o.outName, os::lastErrorText()));
         return kFailed;
     }
     return result;

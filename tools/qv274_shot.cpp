@@ -175,9 +175,9 @@ int main(int argc, char *argv[])
         auto *main = qobject_cast<TForm1 *>(window.get());
         if (parser.isSet(stats) && main) {
             const QString records = folder.filePath("QV_274 LogFile.csv");
-            if (const auto error = writeRecordFile(records, sampleRecords())) {
+            if (const auto written = writeRecordFile(records, sampleRecords()); !written.ok()) {
                 std::fprintf(stderr, "qv274-shot: cannot write %s: %s\n", qPrintable(records),
-                             qPrintable(error->reason));
+                             qPrintable(written.error().reason));
                 std::exit(1);
             }
             main->statsItem()->click();

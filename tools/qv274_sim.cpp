@@ -13,7 +13,8 @@
 // Windows has no pseudo-terminals: there the counter takes one end of a null-modem pair
 // (--port COMn) and the panel opens the other; Ctrl+C ends it and Ctrl+Break pulls the cable.
 
-#include "platform.h"
+#include "os/console.h"
+#include "os/serial.h"
 #include "version.h"
 
 #include <algorithm>
@@ -292,27 +293,27 @@ class Line
 {
 public:
     explicit Line(std::string port) : m_port(std::move(port)) {}
-    bool isOpen() const { return m_line != toolsplatform::kNoHandle; }
+    bool isOpen() const { return m_line != os::kNoFile; }
     bool open()
     {
-        m_line = toolsplatform::openCounterLine(m_port, &m_path, &m_error);
+        m_line = os::openCounterLine(m_port, &m_path, &m_error);
         return isOpen();
     }
     void close()
     {
-        toolsplatform::closeCounterLine(m_line);
-        m_line = toolsplatform::kNoHandle;
+        os::closeCounterLine(m_line);
+        m_line = os::kNoFile;
     }
-    toolsplatform::Handle handle() const { return m_line; }
+    os::FileHandle handle() const { return m_line; }
     const std::string &path() const { return m_path; }
     const std::string &error() const { return m_error; }
 
     // Whether a panel has the port open now.
-    bool listened() const { return isOpen() && toolsplatform::panelListening(m_line); }
+    bool listened() const { return isOpen() && os::panelListening(m_line); }
 
 private:
     std::string m_port;
-    toolsplatform::Handle m_line = toolsplatform::kNoHandle;
+    os::FileHandle m_line = os::kNoFile;
     std::string m_path;
     std::string m_error;
 };
@@ -320,7 +321,7 @@ private:
 bool relink(const std::string &link, const std::string &target)
 {
     std::string error;
-    if (!toolsplatform::pointLink(link, target, &error)) {
+    if (!os::pointLink(link, target, &error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return false;
     }
@@ -418,7 +419,7 @@ int main(int argc, char **argv)
         }
     }
 
-    toolsplatform::catchSimulatorSignals();
+    os::catchSimulatorSignals();
 
     Line line(opt.port);
     if (!line.open()) {
@@ -494,11 +495,11 @@ int main(int argc, char **argv)
         out.push_back({text.substr(cut), later});
     };
 
-    while (!toolsplatform::stopRequested()) {
+    while (!os::stopRequested()) {
         auto now = Clock::now();
         const bool timeToHangUp = opt.hangupAfter >= 0 && !hungUp
                                   && now - start >= std::chrono::duration<double>(opt.hangupAfter);
-        if ((timeToHangUp || toolsplatform::hangUpRequested()) && line.isOpen()) {
+        if ((timeToHangUp || os::hangUpRequested()) && line.isOpen()) {
             hungUp = hungUp || timeToHangUp;
             std::fprintf(stderr, "HANGUP\n");
             if (opt.cut && line.listened()) {
@@ -507,7 +508,7 @@ int main(int argc, char **argv)
                 // panel is given time to read it all first.
                 const std::string whole = numberedLine(connection, ++lineNumber) + "\r\n";
                 const size_t part = std::uniform_int_distribution<size_t>(1, whole.size() - 1)(rng);
-                toolsplatform::writeToLine(line.handle(), whole.data(), part);
+                os::writeToLine(line.handle(), whole.data(), part);
                 std::this_thread::sleep_for(milliseconds(200));
                 backInsideLine = true;
             }
@@ -517,10 +518,10 @@ int main(int argc, char **argv)
             if (!opt.reconnect)
                 break;
             if (!opt.link.empty() && opt.awayMs > 0)
-                toolsplatform::removeLink(opt.link); // pulled: the name is gone until the counter is back
+                os::removeLink(opt.link); // pulled: the name is gone until the counter is back
             backAt = now + milliseconds(opt.awayMs);
         }
-        toolsplatform::clearHangUpRequest();
+        os::clearHangUpRequest();
         if (!line.isOpen() && now >= backAt) {
             if (!line.open() || (!opt.link.empty() && !relink(opt.link, line.path())))
                 break;
@@ -547,7 +548,7 @@ int main(int argc, char **argv)
         // Write what is due.
         while (listened && !out.empty() && out.front().due <= now) {
             Piece &p = out.front();
-            const long long n = toolsplatform::writeToLine(line.handle(), p.bytes.data(), p.bytes.size());
+            const long long n = os::writeToLine(line.handle(), p.bytes.data(), p.bytes.size());
             if (n < 0)
                 break; // full (or just closed): wait for room
             p.bytes.erase(0, size_t(n));
@@ -579,7 +580,7 @@ int main(int argc, char **argv)
 
         // Waits for keys, for room on a full line, or for the timeout (a signal cuts it short).
         char keys[64];
-        const int n = toolsplatform::awaitKeys(line.handle(), listened, blocked, timeout, keys, int(sizeof keys));
+        const int n = os::awaitKeys(line.handle(), listened, blocked, timeout, keys, int(sizeof keys));
         for (int i = 0; i < n; ++i) {
             const char k = keys[i];
             if (k != 0 && std::strchr("MUDKAC", k)) {
@@ -594,6 +595,6 @@ int main(int argc, char **argv)
 
     line.close();
     if (!opt.link.empty())
-        toolsplatform::removeLink(opt.link);
+        os::removeLink(opt.link);
     return 0;
 }

@@ -226,10 +226,9 @@ int stats(const QStringList &args)
         }
     }
     if (parser.isSet("taus")) {
-        QString why;
-        const auto taus = parseTauChoice(parser.value("taus"), &why);
-        if (!taus) {
-            error(why);
+        const auto taus = parseTauChoice(parser.value("taus"));
+        if (!taus.ok()) {
+            error(taus.error());
             return kUsage;
         }
         set.stability.taus = *taus;
@@ -258,22 +257,20 @@ int stats(const QStringList &args)
         // "-" is standard input, as for the shell's own tools.
         const bool standardInput = path == QLatin1String("-");
         const QString name = standardInput ? QStringLiteral("standard input") : path;
-        RecordFile file;
-        if (standardInput) {
+        const auto file = [&]() -> Result<RecordReader, RecordReadError> {
+            if (!standardInput)
+                return readRecordFile(path);
             QFile in;
-            if (in.open(0, QIODevice::ReadOnly))
-                file = readRecordFile(in);
-            else
-                file.error = in.errorString();
-        } else {
-            file = readRecordFile(path);
-        }
-        if (!file.error.isEmpty()) {
-            error(QStringLiteral("cannot read %1: %2").arg(name, file.error));
+            if (!in.open(0, QIODevice::ReadOnly))
+                return fail(RecordReadError{in.errorString()});
+            return readRecordFile(in);
+        }();
+        if (!file.ok()) {
+            error(QStringLiteral("cannot read %1: %2").arg(name, file.error().message));
             status = kFailed;
             continue;
         }
-        const RecordReader &r = file.reader;
+        const RecordReader &r = *file;
         // No figures to give: a script must not take the file for an empty recording.
         if (r.records() == 0) {
             error(QStringLiteral("%1: no records").arg(name));

@@ -42,7 +42,10 @@ struct Rig
     {
         c.setJournalFolder(data.filePath("journal"));
         c.setAlternateModeSource([this] { return alternate; });
-        c.setProcessControl([this] { ++restarts; }, [this] { ++exits; });
+        c.setProcessControl([this] {
+            ++restarts;
+            return Result<void, RestartError>();
+        }, [this] { ++exits; });
         c.setSaveDialog([this](const QString &suggested) {
             suggestions << suggested;
             return answers.isEmpty() ? QString() : answers.takeFirst();
@@ -350,7 +353,7 @@ private slots:
             rig.c.openPort("/dev/qv274-no-such-port");
         } else if (how == "busy") {
             other.setPortName(rig.pty.path);
-            other.open();
+            QVERIFY(other.open().ok());
             QVERIFY(!rig.open());
         } else if (how == "settings") {
             rig.ports->failNext(FaultyPorts::Fault::SetCommState);
@@ -831,12 +834,11 @@ private slots:
     // running with the port closed.
     void restartThatCannotStart()
     {
-        try {
-            PanelController::restartProcess("/nonexistent/qv274-panel");
+        const auto restarted = PanelController::restartProcess("/nonexistent/qv274-panel");
+        if (restarted.ok())
             QFAIL("returned without a new instance");
-        } catch (const RestartError &e) {
-            QVERIFY2(e.reason().contains(qt_error_string(ENOENT)), qPrintable(e.reason()));
-        }
+        const RestartError &e = restarted.error();
+        QVERIFY2(e.reason().contains(qt_error_string(ENOENT)), qPrintable(e.reason()));
 
         Rig rig;
         // The journal is let go for the new instance to find, and taken back when none came.
@@ -849,7 +851,7 @@ private slots:
         bool letGo = false;
         rig.c.setProcessControl([&] {
             letGo = !heldByAnother();
-            PanelController::restartProcess("/nonexistent/qv274-panel");
+            return PanelController::restartProcess("/nonexistent/qv274-panel");
         }, {});
         QVERIFY(rig.open());
         rig.c.setRecording(true);

@@ -138,7 +138,7 @@ private slots:
         if (exists)
             writeBytes(path, old);
 
-        QCOMPARE(writeRecordFile(path, contents), std::nullopt);
+        QVERIFY(writeRecordFile(path, contents).ok());
         QVERIFY(QFile::exists(path));
         QCOMPARE(readAll(path), contents);
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
@@ -193,7 +193,7 @@ private slots:
         }
         const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 
-        std::optional<RecordFileError> error;
+        Result<void, RecordFileError> written;
 #ifdef Q_OS_UNIX
         if (how == "sizeLimit") {
             QVERIFY(contents.size() > 8192);
@@ -203,16 +203,17 @@ private slots:
             small.rlim_cur = 4096;
             const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
             QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-            error = writeRecordFile(path, contents);
+            written = writeRecordFile(path, contents);
             setrlimit(RLIMIT_FSIZE, &saved);
             std::signal(SIGXFSZ, oldHandler);
         } else
 #endif
         {
-            error = writeRecordFile(path, contents);
+            written = writeRecordFile(path, contents);
         }
 
-        QVERIFY(error.has_value());
+        QVERIFY(!written.ok());
+        const RecordFileError *error = &written.error();
 #ifdef Q_OS_UNIX
         if (how == "fifo") {
             QCOMPARE(error->kind, RecordFileError::Kind::NotRegularFile);

@@ -45,7 +45,7 @@ public:
     }
 
 protected:
-    void restartProgram() override {}
+    Result<void, RestartError> restartProgram() override { return {}; }
     void exitNow() override {}
 };
 

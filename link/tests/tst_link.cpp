@@ -23,14 +23,10 @@ Q_DECLARE_METATYPE(FaultyPorts::Fault)
 
 namespace {
 
-LinkFailure failureOf(const std::function<void()> &operation)
+template <typename T>
+LinkFailure failureOf(const Result<T, LinkError> &result)
 {
-    try {
-        operation();
-    } catch (const LinkError &e) {
-        return e.code();
-    }
-    return LinkFailure::None;
+    return result.ok() ? LinkFailure::None : result.error().code();
 }
 
 
@@ -45,7 +41,7 @@ struct Reader
     {
         QObject::connect(&link, &SerialLink::rxChar, &link, [this, &link](qint64 count) {
             counts << count;
-            const QByteArray chunk = link.read(count);
+            const QByteArray chunk = link.read(count).value();
             countMatchedRead = countMatchedRead && count >= 1 && chunk.size() == count;
             received += chunk;
         });
@@ -67,7 +63,7 @@ private slots:
         SerialLink link;
         Reader reader(link);
         link.setPortName(pty.path);
-        link.open();
+        QVERIFY(link.open().ok());
         QVERIFY(link.isOpen());
 
         const QByteArray lines = "F  10.000000 MHz\r\nF  10.000001 MHz\r\n";
@@ -85,7 +81,7 @@ private slots:
         QTRY_COMPARE(reader.received.size(), burst.size());
         QCOMPARE(reader.received, burst);
         QVERIFY(reader.countMatchedRead);
-        link.close();
+        QVERIFY(link.close().ok());
     }
 
     void writeDeliversExactBytes_data()
@@ -101,8 +97,8 @@ private slots:
         Pty pty;
         SerialLink link;
         link.setPortName(pty.path);
-        link.open();
-        link.write(data);
+        QVERIFY(link.open().ok());
+        QVERIFY(link.write(data).ok());
         QCOMPARE(pty.receive(data.size() + 1, 200), data);
     }
 
@@ -116,7 +112,7 @@ private slots:
         QVERIFY(slave >= 0);
         SerialLink link;
         link.setPortName(pty.path);
-        link.open();
+        QVERIFY(link.open().ok());
         // Fill the line until it stays full; the kernel frees room behind a first refusal.
         const QByteArray filler(4096, 'x');
         for (int refusals = 0; refusals < 5;) {
@@ -132,14 +128,14 @@ private slots:
 
         QElapsedTimer timer;
         timer.start();
-        QCOMPARE(failureOf([&] { link.write("M"); }), LinkFailure::Write);
+        QCOMPARE(failureOf(link.write("M")), LinkFailure::Write);
         QVERIFY2(timer.elapsed() >= 1000 && timer.elapsed() < 3000,
                  qPrintable(QString::number(timer.elapsed())));
         QVERIFY(link.isOpen());
 
         while (!pty.receive(1 << 16, 100).isEmpty()) {
         }
-        link.write("K");
+        QVERIFY(link.write("K").ok());
         QCOMPARE(pty.receive(2, 300), QByteArray("K"));
     }
 
@@ -163,7 +159,7 @@ private slots:
         link.setPortName(pty.path);
         if (index >= 0)
             link.setBaudRateIndex(index);
-        link.open();
+        QVERIFY(link.open().ok());
 
         termios t{};
         QCOMPARE(::tcgetattr(slave, &t), 0);
@@ -190,7 +186,7 @@ private slots:
         QFETCH(QString, name);
         SerialLink link;
         link.setPortName(name);
-        QCOMPARE(failureOf([&] { link.open(); }), kMissing);
+        QCOMPARE(failureOf(link.open()), kMissing);
         QVERIFY(!link.isOpen());
     }
 
@@ -219,13 +215,11 @@ private slots:
             QVERIFY(QDir(dir.path()).mkdir("port"));
         SerialLink link;
         link.setPortName(path);
-        try {
-            link.open();
+        const auto opened = link.open();
+        if (opened.ok())
             QFAIL("opened");
-        } catch (const LinkError &e) {
-            QCOMPARE(e.code(), LinkFailure::NotTerminal);
-            QCOMPARE(e.detail(), path);
-        }
+        QCOMPARE(opened.error().code(), LinkFailure::NotTerminal);
+        QCOMPARE(opened.error().detail(), path);
         QVERIFY(!link.isOpen());
         if (kind == "fifo" || kind == "file")
             QVERIFY(QFileInfo(path).exists() && !QFileInfo(path).isSymLink()); // left as it was
@@ -249,11 +243,9 @@ private slots:
                 QCOMPARE(::seteuid(65534), 0);
             SerialLink link;
             link.setPortName(pty.path);
-            try {
-                link.open();
-            } catch (const LinkError &e) {
-                failure = e.code();
-                detail = e.detail();
+            if (const auto opened = link.open(); !opened.ok()) {
+                failure = opened.error().code();
+                detail = opened.error().detail();
             }
             if (root)
                 QCOMPARE(::seteuid(0), 0);
@@ -265,7 +257,7 @@ private slots:
         ::chmod(device.constData(), 0620);
         SerialLink link; // with the rights, it opens
         link.setPortName(pty.path);
-        QCOMPARE(failureOf([&] { link.open(); }), LinkFailure::None);
+        QCOMPARE(failureOf(link.open()), LinkFailure::None);
     }
 
     // A second opener is kept out while the port is held, whatever name it uses, and gets
@@ -288,17 +280,17 @@ private slots:
         }
         SerialLink first;
         first.setPortName(pty.path);
-        first.open();
+        QVERIFY(first.open().ok());
 
         SerialLink other;
         other.setPortName(second);
-        QCOMPARE(failureOf([&] { other.open(); }), kBusy);
+        QCOMPARE(failureOf(other.open()), kBusy);
         QVERIFY(!other.isOpen());
-        first.write("M"); // the holder is undisturbed
+        QVERIFY(first.write("M").ok()); // the holder is undisturbed
         QCOMPARE(pty.receive(1), QByteArray("M"));
 
-        first.close();
-        other.open();
+        QVERIFY(first.close().ok());
+        QVERIFY(other.open().ok());
         QVERIFY(other.isOpen());
     }
 
@@ -311,7 +303,7 @@ private slots:
         Reader reader(link);
         QSignalSpy stopped(&link, &SerialLink::feedStopped);
         link.setPortName(pty->path);
-        link.open();
+        QVERIFY(link.open().ok());
         pty->send("F  10.000000 MHz\r\n");
         QTRY_COMPARE(reader.received, QByteArray("F  10.000000 MHz\r\n"));
 
@@ -324,14 +316,14 @@ private slots:
         const double used = processCpuSeconds() - before;
         QVERIFY2(used < 0.2, qPrintable(QString("%1 s of CPU in 1 s idle").arg(used)));
         QCOMPARE(stopped.size(), 1);
-        QCOMPARE(failureOf([&] { link.write("M"); }), LinkFailure::Write);
+        QCOMPARE(failureOf(link.write("M")), LinkFailure::Write);
 
-        QCOMPARE(failureOf([&] { link.close(); }), LinkFailure::None);
+        QCOMPARE(failureOf(link.close()), LinkFailure::None);
         QVERIFY(!link.isOpen());
 
         pty = std::make_unique<Pty>();
         link.setPortName(pty->path);
-        link.open();
+        QVERIFY(link.open().ok());
         reader.received.clear();
         pty->send("F  10.000001 MHz\r\n");
         QTRY_COMPARE(reader.received, QByteArray("F  10.000001 MHz\r\n"));
@@ -349,16 +341,16 @@ private slots:
         QByteArray received;
         connect(&link, &SerialLink::rxChar, &link, [&](qint64 count) {
             nested = nested || inWrite;
-            received += link.read(count);
+            received += link.read(count).value();
         });
         const Pty::Unread unread(pty);
         link.setPortName(pty.path);
-        link.open();
+        QVERIFY(link.open().ok());
         const QByteArray line = "F  10.000000 MHz\r\n";
         QVERIFY(pty.send(line));
         QVERIFY(unread.waitFor(int(line.size()))); // it reaches the driver while no event is handled
         inWrite = true;
-        link.write("U");
+        QVERIFY(link.write("U").ok());
         inWrite = false;
         QTRY_COMPARE(received, line);
         QVERIFY(!nested);
@@ -393,23 +385,24 @@ private slots:
         QSignalSpy stopped(&link, &SerialLink::feedStopped);
         link.setPortName(pty.path);
         if (fault == F::Close || fault == F::Write || fault == F::Read)
-            link.open();
+            QVERIFY(link.open().ok());
         const auto operation = [&] {
             switch (fault) {
             case F::Open:
-            case F::SetCommState: link.open(); break;
-            case F::Close: link.close(); break;
-            case F::Write: link.write("K"); break;
-            case F::Read: link.read(1); break;
-            case F::PortList: ports->names(); break;
+            case F::SetCommState: return failureOf(link.open());
+            case F::Close: return failureOf(link.close());
+            case F::Write: return failureOf(link.write("K"));
+            case F::Read: return failureOf(link.read(1));
+            case F::PortList: return failureOf(ports->names());
             case F::None: break;
             }
+            return LinkFailure::None;
         };
 
         ports->failNext(fault);
-        QCOMPARE(failureOf(operation), failure);
+        QCOMPARE(operation(), failure);
         QCOMPARE(link.isOpen(), openAfter);
-        QCOMPARE(failureOf(operation), LinkFailure::None); // consumed once
+        QCOMPARE(operation(), LinkFailure::None); // consumed once
 
         switch (fault) {
         case F::Open:
@@ -419,7 +412,7 @@ private slots:
         case F::Close: {
             SerialLink other; // released although close() threw
             other.setPortName(pty.path);
-            other.open();
+            QVERIFY(other.open().ok());
             break;
         }
         case F::Write: // the failed write sent nothing
@@ -430,7 +423,7 @@ private slots:
             QVERIFY(link.isOpen());
             QTest::qWait(50);
             QCOMPARE(stopped.size(), 1);
-            link.close();
+            QVERIFY(link.close().ok());
             break;
         default:
             break;

@@ -38,10 +38,10 @@ private slots:
             QStringList{"COM2", "COM10"}, {}, {}, {}, QStringList{"COM1"}, {}, {}};
         int call = 0;
         const auto ports = FaultyPorts::make();
-        ports->listing = [&]() -> QStringList {
+        ports->listing = [&]() -> Result<QStringList, LinkError> {
             const auto &step = script.at(call++);
             if (!step)
-                throw LinkError(LinkFailure::PortList);
+                return fail(LinkError(LinkFailure::PortList));
             return *step;
         };
         PortListPoller poller(nullptr, ports);

@@ -339,9 +339,9 @@ private slots:
         QVERIFY(poller);
         QStringList ports{"COM2", "COM10", "COM1"};
         bool fail = false;
-        rig.ports->listing = [&]() -> QStringList {
+        rig.ports->listing = [&]() -> Result<QStringList, LinkError> {
             if (fail)
-                throw LinkError(LinkFailure::PortList);
+                return ::fail(LinkError(LinkFailure::PortList));
             return ports;
         };
         chooser->setEditText("COM1");

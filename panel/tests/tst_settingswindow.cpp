@@ -433,8 +433,8 @@ private slots:
         p.select(4)->setColorValue(clRed);
         QCOMPARE(lcdColours(p.livePreview()), builtInLiveColours());
         p.saveButton()->click();
-        QCOMPARE(IniFile(p.path).readInteger("LCD_Active", "BoardColor", 0), clAqua);
-        QCOMPARE(IniFile(p.path).readInteger("LCD_Hold", "BoardColor", 0), clSilver);
+        QCOMPARE(IniFile(p.path).readInteger("LCD_Active", "BoardColor", 0).value(), clAqua);
+        QCOMPARE(IniFile(p.path).readInteger("LCD_Hold", "BoardColor", 0).value(), clSilver);
         QCOMPARE(lcdColours(p.main.liveLcd), builtInLiveColours());
     }
 

@@ -119,7 +119,7 @@ QString deviationFile(Rig &rig, int count, int shape)
         records += recordLine(i, clockText(QTime(12, 0).addMSecs(100 * i)), QByteArray::number(v, 'f', 6));
     }
     const QString file = rig.folder.filePath(QStringLiteral("shape%1.csv").arg(shape));
-    if (writeRecordFile(file, records))
+    if (!writeRecordFile(file, records).ok())
         return {};
     return file;
 }
@@ -290,7 +290,7 @@ private slots:
         for (int i = 0; i < 64; ++i)
             records += recordLine(i, clockText(QTime(12, 0).addMSecs(100 * i)), QByteArray::number(10 + (i * 37) % 11 * 1e-6, 'f', 6));
         const QString file = rig.folder.filePath("regular.csv");
-        QVERIFY(!writeRecordFile(file, records));
+        QVERIFY(writeRecordFile(file, records).ok());
         w->setOpenDialog([&](QWidget *) { return file; });
         w->openFile();
         QCOMPARE(rig.figure("FigureCount"), QString("64"));
@@ -495,7 +495,7 @@ private slots:
         for (int i = 0; i <= minutes; ++i) // 1 Hz more each minute
             records += recordLine(i, clockText(QTime(12, 0).addSecs(60 * i)), QByteArray::number(10 + i * 1e-6, 'f', 6));
         const QString file = rig.folder.filePath("drift.csv");
-        QVERIFY(!writeRecordFile(file, records));
+        QVERIFY(writeRecordFile(file, records).ok());
         w->setOpenDialog([&](QWidget *) { return file; });
         w->openFile();
         const QString hour = rig.figure("FigureDrift");
@@ -523,7 +523,7 @@ private slots:
             records += recordLine(n++, clockText(QTime(12, 0).addMSecs(ms)), QByteArray::number(10 + i % 3 * 1e-6, 'f', 6));
         }
         const QString file = rig.folder.filePath("gap.csv");
-        QVERIFY(!writeRecordFile(file, records));
+        QVERIFY(writeRecordFile(file, records).ok());
         w->setOpenDialog([&](QWidget *) { return file; });
         w->openFile();
         QCOMPARE(rig.figure("FigureGaps"), QString("1"));
@@ -590,7 +590,7 @@ private slots:
             records += recordLine(i, clockText(QTime(12, 0).addMSecs(100 * i)),
                                   i == 64 ? QByteArray() : QByteArray::number(10 + (i * 37) % 11 * 1e-6, 'f', 6));
         const QString file = rig.folder.filePath("two.csv");
-        QVERIFY(!writeRecordFile(file, records));
+        QVERIFY(writeRecordFile(file, records).ok());
         w->setOpenDialog([&](QWidget *) { return file; });
         w->openFile();
         auto *chooser = rig.get<QComboBox>("SeriesChoice");

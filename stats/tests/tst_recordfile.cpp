@@ -185,20 +185,20 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(text);
         f.close();
-        const RecordFile file = readRecordFile(path);
-        QVERIFY(file.error.isEmpty());
-        QCOMPARE(file.reader.unfinishedLines(), unfinished);
-        QCOMPARE(file.reader.badLines(), 0);
+        const auto file = readRecordFile(path);
+        QVERIFY(file.ok());
+        QCOMPARE(file->unfinishedLines(), unfinished);
+        QCOMPARE(file->badLines(), 0);
         QList<qint64> gotSizes;
         QList<int> gotReasons;
-        for (const Series &s : file.reader.splitter().series()) {
+        for (const Series &s : file->splitter().series()) {
             gotSizes << s.size();
             gotReasons << int(s.start().reason);
             QVERIFY2(s.running().lastTime() >= s.running().firstTime(), "time ran backwards in a series");
         }
         QCOMPARE(gotSizes, sizes);
         QCOMPARE(gotReasons, reasons);
-        const Series &last = *file.reader.splitter().current();
+        const Series &last = *file->splitter().current();
         QVERIFY2(std::abs(last.running().lastTime() - last.running().firstTime() - seconds) < 1e-6,
                  qPrintable(QString::number(last.running().lastTime() - last.running().firstTime(), 'f', 3)));
         QCOMPARE(last.allan().grid.gaps, gaps);
@@ -250,12 +250,13 @@ private slots:
         text += QByteArray(10000, 'x') + "\r\n"; // one long line that is not a record
         f.write(text);
         f.close();
-        const RecordFile file = readRecordFile(path);
-        QVERIFY(file.error.isEmpty());
-        QCOMPARE(file.reader.records(), 5000);
-        QCOMPARE(file.reader.badLines(), 1);
-        QCOMPARE(file.reader.splitter().current()->size(), 5000);
-        QVERIFY(!readRecordFile(dir.filePath("none.csv")).error.isEmpty());
+        const auto file = readRecordFile(path);
+        QVERIFY(file.ok());
+        QCOMPARE(file->records(), 5000);
+        QCOMPARE(file->badLines(), 1);
+        QCOMPARE(file->splitter().current()->size(), 5000);
+        const auto none = readRecordFile(dir.filePath("none.csv"));
+        QVERIFY(!none.ok() && !none.error().message.isEmpty());
     }
 };
 

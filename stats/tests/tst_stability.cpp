@@ -392,11 +392,10 @@ private slots:
         QFETCH(bool, ok);
         QFETCH(int, kind);
         QFETCH(QList<qint64>, list);
-        QString error;
-        const auto c = parseTauChoice(text, &error);
-        QCOMPARE(c.has_value(), ok);
+        const auto c = parseTauChoice(text);
+        QCOMPARE(c.ok(), ok);
         if (!ok) {
-            QVERIFY(error.contains("not a tau"));
+            QVERIFY(c.error().contains("not a tau"));
             return;
         }
         QCOMPARE(int(c->kind), kind);

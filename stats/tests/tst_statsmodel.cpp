@@ -76,11 +76,11 @@ private slots:
         StatsModel m;
         m.startLive();
         m.addLine(0, "F  10.000001 MHz");
-        QVERIFY(!m.openFile(dir.filePath("none.csv")).isEmpty());
+        QVERIFY(!m.openFile(dir.filePath("none.csv")).error().message.isEmpty());
         QCOMPARE(m.source(), StatsModel::Source::SinceReset); // a failed open changes nothing
         QCOMPARE(m.shown()->size(), 1);
 
-        QVERIFY(m.openFile(path).isEmpty());
+        QVERIFY(m.openFile(path).ok());
         QCOMPARE(m.source(), StatsModel::Source::File);
         QCOMPARE(m.seriesCount(), 2);
         QCOMPARE(m.shownIndex(), 1); // the last one first
@@ -105,9 +105,9 @@ private slots:
         m.addLine(0, "F  10.000001 MHz");
         m.setNominal(10.0);
         QVERIFY(m.summary()->nominal);
-        QVERIFY(!m.openFile(dir.filePath("none.csv")).isEmpty());
+        QVERIFY(!m.openFile(dir.filePath("none.csv")).error().message.isEmpty());
         QCOMPARE(m.nominal(), std::optional<double>(10.0)); // nothing else shown: it stands
-        QVERIFY(m.openFile(path).isEmpty());
+        QVERIFY(m.openFile(path).ok());
         QVERIFY(!m.nominal());
         QVERIFY(!m.summary()->nominal);
     }

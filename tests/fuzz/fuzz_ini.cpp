@@ -140,17 +140,17 @@ const QString kMissing1 = QStringLiteral("\x01missing"), kMissing2 = QStringLite
 // The value of a key, or a null string when it is missing; checks the reads agree on which.
 QString readChecked(const IniFile &ini, const QString &section, const QString &key)
 {
-    const QString a = ini.readString(section, key, kMissing1);
-    const QString b = ini.readString(section, key, kMissing2);
+    const QString a = ini.readString(section, key, kMissing1).value();
+    const QString b = ini.readString(section, key, kMissing2).value();
     const bool found = a == b;
     FUZZ_CHECK(found || (a == kMissing1 && b == kMissing2));
 
-    const int n = ini.readInteger(section, key, 7), m = ini.readInteger(section, key, -7);
+    const int n = ini.readInteger(section, key, 7).value(), m = ini.readInteger(section, key, -7).value();
     const bool number = n == m;
     FUZZ_CHECK(number || (n == 7 && m == -7));
     FUZZ_CHECK(found || !number);
-    FUZZ_CHECK(ini.readBool(section, key, true) == (number ? n != 0 : true));
-    FUZZ_CHECK(ini.readBool(section, key, false) == (number ? n != 0 : false));
+    FUZZ_CHECK(ini.readBool(section, key, true).value() == (number ? n != 0 : true));
+    FUZZ_CHECK(ini.readBool(section, key, false).value() == (number ? n != 0 : false));
     if (found) {
         const std::optional<int> expected = integerForm(Cp1251::fromUnicode(a));
         FUZZ_CHECK(number == expected.has_value());
@@ -201,18 +201,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             FUZZ_CHECK(readChecked(ini, section2, key2) == other);
     };
 
-    ini.writeString(section, key, value);
+    FUZZ_CHECK(ini.writeString(section, key, value).ok());
     FUZZ_CHECK(readChecked(ini, section, key) == Cp1251::toUnicode(valueBytes.trimmed()));
     otherUnchanged();
     const QByteArray written = fileBytes(ini.path());
     checkLinesKept(before, written);
-    ini.writeString(section, key, value);
+    FUZZ_CHECK(ini.writeString(section, key, value).ok());
     FUZZ_CHECK(fileBytes(ini.path()) == written);
 
-    ini.writeInteger(section, key, number);
-    FUZZ_CHECK(ini.readInteger(section, key, number ^ 1) == number);
-    ini.writeBool(section, key, flags & 2);
-    FUZZ_CHECK(ini.readBool(section, key, !(flags & 2)) == bool(flags & 2));
+    FUZZ_CHECK(ini.writeInteger(section, key, number).ok());
+    FUZZ_CHECK(ini.readInteger(section, key, number ^ 1).value() == number);
+    FUZZ_CHECK(ini.writeBool(section, key, flags & 2).ok());
+    FUZZ_CHECK(ini.readBool(section, key, !(flags & 2)).value() == bool(flags & 2));
     FUZZ_CHECK(readChecked(ini, section, key) == QLatin1String(flags & 2 ? "1" : "0"));
     otherUnchanged();
 
@@ -220,14 +220,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!writableSection(section2Bytes) || !writableKey(key2Bytes))
         return 0;
     restore();
-    ini.writeString(section, key, value);
-    ini.writeInteger(section2, key2, number);
+    FUZZ_CHECK(ini.writeString(section, key, value).ok());
+    FUZZ_CHECK(ini.writeInteger(section2, key2, number).ok());
     const QByteArray oneByOne = fileBytes(ini.path());
     restore();
     IniChanges both;
     both.writeString(section, key, value);
     both.writeInteger(section2, key2, number);
-    ini.write(both);
+    FUZZ_CHECK(ini.write(both).ok());
     FUZZ_CHECK(fileBytes(ini.path()) == oneByOne);
     return 0;
 }

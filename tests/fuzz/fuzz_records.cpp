@@ -75,8 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     QBuffer device;
     device.setData(bytes);
     FUZZ_CHECK(device.open(QIODevice::ReadOnly));
-    const RecordFile file = readRecordFile(device);
-    FUZZ_CHECK(file.error.isEmpty());
+    const auto file = readRecordFile(device);
+    FUZZ_CHECK(file.ok());
 
     const Lines lines = linesOf(bytes);
     RecordReader byLine;
@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         filled += !blank(line);
     }
 
-    const RecordReader &r = file.reader;
+    const RecordReader &r = *file;
     FUZZ_CHECK(r.records() + r.badLines() == filled);
     FUZZ_CHECK(r.unfinishedLines() == (lines.unfinished ? 1 : 0));
     FUZZ_CHECK(byLine.records() == r.records() && byLine.badLines() == r.badLines());

@@ -20,12 +20,12 @@ public:
 
     static std::shared_ptr<FaultyPorts> make() { return std::make_shared<FaultyPorts>(); }
     void failNext(Fault f) { m_fault = f; }
-    std::function<QStringList()> listing; // may throw LinkError, as the system's list may
+    std::function<Result<QStringList, LinkError>()> listing; // may fail, as the system's list may
 
-    QStringList names() override
+    Result<QStringList, LinkError> names() override
     {
         if (take(Fault::PortList))
-            throw LinkError(LinkFailure::PortList);
+            return fail(LinkError(LinkFailure::PortList));
         return listing ? listing() : SystemSerialPorts::names();
     }
     bool open(QSerialPort &port) override { return !take(Fault::Open) && SystemSerialPorts::open(port); }

@@ -6,6 +6,7 @@
 
 #include "boxpresenter.h"
 #include "frontpanel.h"
+#include "panelcontroller.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -33,7 +34,11 @@ public:
     int exits = 0;
 
 protected:
-    void restartProgram() override { ++restarts; }
+    Result<void, RestartError> restartProgram() override
+    {
+        ++restarts;
+        return {};
+    }
     void exitNow() override { ++exits; }
 };
 

@@ -61,12 +61,10 @@ private slots:
         QFETCH(LinkFailure, failure);
         SerialLink link;
         link.setPortName(name);
-        try {
-            link.open();
+        const auto opened = link.open();
+        if (opened.ok())
             QFAIL("opened");
-        } catch (const LinkError &e) {
-            QCOMPARE(e.code(), failure);
-        }
+        QCOMPARE(opened.error().code(), failure);
         QVERIFY(!link.isOpen());
     }
 
@@ -75,7 +73,7 @@ private slots:
     void portListIsInTextOrder()
     {
         REQUIRE_PORT();
-        const QString names = SerialLink::portNames().join(' ');
+        const QString names = SerialLink::portNames().value().join(' ');
         QVERIFY2(names.split(' ').contains(testPort()), qPrintable(names));
         if (qEnvironmentVariableIsSet("QV274_TEST_PORT_LIST"))
             QCOMPARE(names, qEnvironmentVariable("QV274_TEST_PORT_LIST"));
@@ -88,12 +86,12 @@ private slots:
         REQUIRE_PORT();
         SerialLink link;
         link.setPortName(testPort());
-        link.open();
+        QVERIFY(link.open().ok());
         QByteArray received;
         int events = 0;
         connect(&link, &SerialLink::rxChar, this, [&](qint64 count) {
             ++events;
-            received += link.read(count);
+            received += link.read(count).value();
         });
         QTRY_VERIFY_WITH_TIMEOUT(received.count("\r\n") >= 4, 10000);
         QVERIFY(events >= 2);
@@ -101,7 +99,7 @@ private slots:
         const QList<QByteArray> lines = received.split('\n');
         for (qsizetype i = 1; i + 1 < lines.size(); ++i)
             QVERIFY2(isReading(lines[i].chopped(1)) && lines[i].endsWith('\r'), lines[i].constData());
-        link.close();
+        QVERIFY(link.close().ok());
     }
 
     // panel's window as panel.exe shows it: it opens the port, mirrors the counter, records

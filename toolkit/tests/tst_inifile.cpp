@@ -146,7 +146,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("settings qv-274cp.ini");
         writeBytes(path, "[LCD_Active]\r\nBoardColor=" + text + "\r\n");
-        QCOMPARE(IniFile(path).readInteger("LCD_Active", "BoardColor", 1234), value);
+        QCOMPARE(IniFile(path).readInteger("LCD_Active", "BoardColor", 1234).value(), value);
     }
 
     void booleans_data()
@@ -171,7 +171,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("settings qv-274cp.ini");
         writeBytes(path, file);
-        QCOMPARE(IniFile(path).readBool("Alternate", "Status", fallback), on);
+        QCOMPARE(IniFile(path).readBool("Alternate", "Status", fallback).value(), on);
     }
 
     void reads_data()
@@ -224,7 +224,7 @@ private slots:
         const QString path = dir.filePath("settings qv-274cp.ini");
         if (!file.isEmpty())
             writeBytes(path, file);
-        QCOMPARE(IniFile(path).readString(section, key, "<fallback>"), value);
+        QCOMPARE(IniFile(path).readString(section, key, "<fallback>").value(), value);
         QCOMPARE(QFileInfo::exists(path), !file.isEmpty()); // reading never creates the file
     }
 
@@ -282,9 +282,9 @@ private slots:
         const QString path = dir.filePath("settings qv-274cp.ini");
         writeBytes(path, before);
         IniFile ini(path);
-        ini.writeString(section, key, value);
+        QVERIFY(ini.writeString(section, key, value).ok());
         QCOMPARE(readAll(path), after);
-        QCOMPARE(ini.readString(section, key, "<fallback>"), value);
+        QCOMPARE(ini.readString(section, key, "<fallback>").value(), value);
         QCOMPARE(entries(dir.path()), QStringList{"settings qv-274cp.ini"}); // no temporary left
     }
 
@@ -293,18 +293,18 @@ private slots:
         QTemporaryDir dir;
         const QString path = settingsFilePath(dir.path());
         IniFile ini(path);
-        ini.writeString("Skin", "SkinName", "Aluminium (internal)");
-        ini.writeInteger("Skin", "SkinNum", 4);
-        ini.writeInteger("LCD_Active", "BoardColor", clAqua);
-        ini.writeInteger("LCD_Active", "CellColorOff", clAqua);
-        ini.writeInteger("LCD_Active", "CellColorOn", clBlack);
-        ini.writeInteger("LCD_Hold", "BoardColor", clSilver);
-        ini.writeInteger("LCD_Hold", "CellColorOff", clBtnFace);
-        ini.writeInteger("LCD_Hold", "CellColorOn", clRed);
-        ini.writeBool("Alternate", "Status", true);
-        ini.writeString("Alternate", "Font Name", "Trebuchet MS");
-        ini.writeInteger("Alternate", "Font Size", 45);
-        ini.writeInteger("Alternate", "Font Color", rgbColour(128, 128, 128));
+        QVERIFY(ini.writeString("Skin", "SkinName", "Aluminium (internal)").ok());
+        QVERIFY(ini.writeInteger("Skin", "SkinNum", 4).ok());
+        QVERIFY(ini.writeInteger("LCD_Active", "BoardColor", clAqua).ok());
+        QVERIFY(ini.writeInteger("LCD_Active", "CellColorOff", clAqua).ok());
+        QVERIFY(ini.writeInteger("LCD_Active", "CellColorOn", clBlack).ok());
+        QVERIFY(ini.writeInteger("LCD_Hold", "BoardColor", clSilver).ok());
+        QVERIFY(ini.writeInteger("LCD_Hold", "CellColorOff", clBtnFace).ok());
+        QVERIFY(ini.writeInteger("LCD_Hold", "CellColorOn", clRed).ok());
+        QVERIFY(ini.writeBool("Alternate", "Status", true).ok());
+        QVERIFY(ini.writeString("Alternate", "Font Name", "Trebuchet MS").ok());
+        QVERIFY(ini.writeInteger("Alternate", "Font Size", 45).ok());
+        QVERIFY(ini.writeInteger("Alternate", "Font Color", rgbColour(128, 128, 128)).ok());
         QCOMPARE(readAll(path), QByteArray("[Skin]\r\n"
                                            "SkinName=Aluminium (internal)\r\n"
                                            "SkinNum=4\r\n"
@@ -324,7 +324,7 @@ private slots:
                                            "Font Name=Trebuchet MS\r\n"
                                            "Font Size=45\r\n"
                                            "Font Color=8421504\r\n"));
-        ini.writeBool("Alternate", "Status", false);
+        QVERIFY(ini.writeBool("Alternate", "Status", false).ok());
         QVERIFY(readAll(path).contains("\r\nStatus=0\r\n"));
     }
 
@@ -333,18 +333,18 @@ private slots:
         QTemporaryDir dir;
         const QString path = settingsFilePath(dir.path());
         IniFile ini(path);
-        ini.writeInteger("Skin", "SkinNum", 3);
-        QCOMPARE(ini.readInteger("Skin", "SkinNum", -1), 3);
+        QVERIFY(ini.writeInteger("Skin", "SkinNum", 3).ok());
+        QCOMPARE(ini.readInteger("Skin", "SkinNum", -1).value(), 3);
 
         writeBytes(path, "; by hand\r\n[Skin]\r\nSkinNum=$10\r\n");
-        QCOMPARE(ini.readInteger("Skin", "SkinNum", -1), 16);
+        QCOMPARE(ini.readInteger("Skin", "SkinNum", -1).value(), 16);
 
         // A write starts from the file as it is now: the hand edit survives it.
-        ini.writeString("Skin", "SkinName", "Mint (internal)");
+        QVERIFY(ini.writeString("Skin", "SkinName", "Mint (internal)").ok());
         QCOMPARE(readAll(path), QByteArray("; by hand\r\n[Skin]\r\nSkinNum=$10\r\nSkinName=Mint (internal)\r\n"));
 
         QVERIFY(QFile::remove(path));
-        QCOMPARE(ini.readInteger("Skin", "SkinNum", -1), -1);
+        QCOMPARE(ini.readInteger("Skin", "SkinNum", -1).value(), -1);
         QVERIFY(!QFileInfo::exists(path));
     }
 
@@ -385,8 +385,8 @@ private slots:
         const QStringList before = entries(dir.path());
 
         IniFile ini(path);
-        QString message;
-        try {
+        Result<void, IniError> written;
+        {
 #ifdef Q_OS_UNIX
             if (how == "sizeLimit") {
                 rlimit saved{};
@@ -405,17 +405,17 @@ private slots:
                         std::signal(SIGXFSZ, handler);
                     }
                 } restore{saved, oldHandler};
-                ini.writeInteger("Skin", "SkinNum", 5);
+                written = ini.writeInteger("Skin", "SkinNum", 5);
             } else
 #endif
             {
-                ini.writeInteger("Skin", "SkinNum", 5);
+                written = ini.writeInteger("Skin", "SkinNum", 5);
             }
-            QFAIL("the write reported success");
-        } catch (const IniWriteError &e) {
-            message = e.message();
         }
-        QCOMPARE(message, "Unable to write to " + QDir::toNativeSeparators(path));
+        if (written.ok())
+            QFAIL("the write reported success");
+        QCOMPARE(written.error().kind(), IniError::Kind::Write);
+        QCOMPARE(written.error().message(), "Unable to write to " + QDir::toNativeSeparators(path));
         QCOMPARE(entries(dir.path()), before); // no temporary file left beside it
         if (how == "sizeLimit" || how == "fullSize")
             QCOMPARE(readAll(path), old);
@@ -428,12 +428,11 @@ private slots:
         QTemporaryDir dir;
         const QString path = settingsFilePath(dir.path());
         QVERIFY(QDir(dir.path()).mkdir("settings qv-274cp.ini"));
-        try {
-            IniFile(path).readInteger("Skin", "SkinNum", 0);
+        const auto read = IniFile(path).readInteger("Skin", "SkinNum", 0);
+        if (read.ok())
             QFAIL("reading a folder as the settings file gave a value");
-        } catch (const IniReadError &e) {
-            QCOMPARE(e.message(), "Unable to read " + QDir::toNativeSeparators(path));
-        }
+        QCOMPARE(read.error().kind(), IniError::Kind::Read);
+        QCOMPARE(read.error().message(), "Unable to read " + QDir::toNativeSeparators(path));
     }
 
     // Only a regular file of at most 1 MiB is settings: anything else under the name is an
@@ -477,23 +476,22 @@ private slots:
 
         IniFile ini(path);
         if (isSettings) {
-            QCOMPARE(ini.readInteger("Skin", "SkinNum", -1), 7);
+            QCOMPARE(ini.readInteger("Skin", "SkinNum", -1).value(), 7);
         } else {
-            try {
-                ini.readInteger("Skin", "SkinNum", -1);
+            const auto read = ini.readInteger("Skin", "SkinNum", -1);
+            if (read.ok())
                 QFAIL("read a value");
-            } catch (const IniReadError &e) {
-                QCOMPARE(e.message(), "Unable to read " + QDir::toNativeSeparators(path));
-            }
+            QCOMPARE(read.error().kind(), IniError::Kind::Read);
+            QCOMPARE(read.error().message(), "Unable to read " + QDir::toNativeSeparators(path));
         }
 
-        try {
-            ini.writeInteger("Skin", "SkinNum", 8);
+        if (const auto written = ini.writeInteger("Skin", "SkinNum", 8); written.ok()) {
             QVERIFY2(isSettings, "wrote over it");
-            QCOMPARE(ini.readInteger("Skin", "SkinNum", -1), 8);
-        } catch (const IniWriteError &e) {
+            QCOMPARE(ini.readInteger("Skin", "SkinNum", -1).value(), 8);
+        } else {
             QVERIFY2(!isSettings, "a plain file could not be written");
-            QCOMPARE(e.message(), "Unable to write to " + QDir::toNativeSeparators(path));
+            QCOMPARE(written.error().kind(), IniError::Kind::Write);
+            QCOMPARE(written.error().message(), "Unable to write to " + QDir::toNativeSeparators(path));
         }
         if (fifo) {
             QVERIFY(fifo->stillAFifo());

@@ -1,26 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform.h"
+#include "os/files.h"
+#include "os/native.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
+#include <QFileInfo>
+
+namespace os {
+
+bool writeAll(FileHandle file, const QByteArray &bytes) { return writeAll(file, bytes.constData(), bytes.size()); }
+
+} // namespace os
 
 #ifdef Q_OS_WIN
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <io.h>
-#include <windows.h>
 
 #include <algorithm>
 #include <string>
 
-namespace controllerplatform {
+namespace os {
 
 namespace {
-
-HANDLE handleOf(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
 
 std::wstring nativePath(const QString &path) { return QDir::toNativeSeparators(path).toStdWString(); }
 
@@ -39,15 +41,21 @@ FileHandle openShared(const QString &path, DWORD disposition)
 
 } // namespace
 
+FileHandle standardOutput() { return reinterpret_cast<FileHandle>(GetStdHandle(STD_OUTPUT_HANDLE)); }
+
 FileHandle createNewFile(const QString &path) { return openShared(path, CREATE_NEW); }
 
 FileHandle openForAppend(const QString &path) { return openShared(path, OPEN_EXISTING); }
 
-void closeFile(FileHandle file)
+FileHandle openOrCreateForAppend(const QString &path)
 {
-    if (file != kNoFile)
-        CloseHandle(handleOf(file));
+    // GENERIC_WRITE, not append access alone, so that FlushFileBuffers may sync it.
+    const HANDLE h = CreateFileW(nativePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return reinterpret_cast<FileHandle>(h);
 }
+
+bool closeFile(FileHandle file) { return file == kNoFile || CloseHandle(handleOf(file)) != FALSE; }
 
 bool lockExclusively(FileHandle file)
 {
@@ -67,15 +75,17 @@ bool isRemoved(FileHandle file)
     return info.DeletePending || info.NumberOfLinks == 0;
 }
 
-bool appendAll(FileHandle file, const char *data, qsizetype size)
+bool writeAll(FileHandle file, const char *data, qsizetype size)
 {
+    const HANDLE h = handleOf(file);
+    // Files are written at their end, as opened for appending; pipes and consoles have none.
+    const bool disk = GetFileType(h) == FILE_TYPE_DISK;
     while (size > 0) {
         OVERLAPPED atEnd{}; // an offset of all ones writes at the end of the file
         atEnd.Offset = MAXDWORD;
         atEnd.OffsetHigh = MAXDWORD;
-        const DWORD chunk = DWORD(std::min<qsizetype>(size, 1 << 30));
         DWORD written = 0;
-        if (!WriteFile(handleOf(file), data, chunk, &written, &atEnd))
+        if (!WriteFile(h, data, DWORD(std::min<qsizetype>(size, 1 << 30)), &written, disk ? &atEnd : nullptr))
             return false;
         if (written == 0) {
             SetLastError(ERROR_WRITE_FAULT);
@@ -85,6 +95,23 @@ bool appendAll(FileHandle file, const char *data, qsizetype size)
         size -= written;
     }
     return true;
+}
+
+bool writeWhole(FileHandle file, const QByteArray &bytes)
+{
+    const HANDLE h = handleOf(file);
+    LARGE_INTEGER before{};
+    // writeAll() writes a disk file at its end, so its length now is where the record begins.
+    const bool disk = GetFileType(h) == FILE_TYPE_DISK && GetFileSizeEx(h, &before);
+    if (writeAll(file, bytes))
+        return true;
+    if (disk) {
+        const DWORD error = GetLastError();
+        if (truncateFile(file, before.QuadPart))
+            SetFilePointerEx(h, before, nullptr, FILE_BEGIN);
+        SetLastError(error);
+    }
+    return false;
 }
 
 bool truncateFile(FileHandle file, qint64 size)
@@ -143,11 +170,28 @@ void removeFile(const QString &path) { DeleteFileW(nativePath(path).c_str()); }
 
 QString lastErrorText() { return qt_error_string(int(GetLastError())); }
 
+bool lastErrorWasClosedPipe()
+{
+    const DWORD e = GetLastError();
+    return e == ERROR_BROKEN_PIPE || e == ERROR_NO_DATA;
+}
+
 QString accessDeniedText() { return qt_error_string(ERROR_ACCESS_DENIED); }
 
 QString notOpenText() { return qt_error_string(ERROR_INVALID_HANDLE); }
 
-} // namespace controllerplatform
+Result<void, OpenError> openRegularForReading(QFile &file)
+{
+    // No FIFOs here; a device or a folder is told by its attributes.
+    const QFileInfo info(file.fileName());
+    if (info.exists() && !info.isFile())
+        return fail(OpenError{QStringLiteral("not a regular file"), true});
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(OpenError{file.errorString()});
+    return {};
+}
+
+} // namespace os
 
 #else // POSIX
 
@@ -158,7 +202,9 @@ QString notOpenText() { return qt_error_string(ERROR_INVALID_HANDLE); }
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace controllerplatform {
+namespace os {
+
+FileHandle standardOutput() { return STDOUT_FILENO; }
 
 FileHandle createNewFile(const QString &path)
 {
@@ -170,11 +216,12 @@ FileHandle openForAppend(const QString &path)
     return ::open(QFile::encodeName(path).constData(), O_RDWR | O_APPEND | O_CLOEXEC);
 }
 
-void closeFile(FileHandle file)
+FileHandle openOrCreateForAppend(const QString &path)
 {
-    if (file >= 0)
-        ::close(int(file));
+    return ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
 }
+
+bool closeFile(FileHandle file) { return file < 0 || ::close(int(file)) == 0; }
 
 bool lockExclusively(FileHandle file) { return ::flock(int(file), LOCK_EX | LOCK_NB) == 0; }
 
@@ -184,19 +231,45 @@ bool isRemoved(FileHandle file)
     return ::fstat(int(file), &st) != 0 || st.st_nlink == 0;
 }
 
-bool appendAll(FileHandle file, const char *data, qsizetype size)
+bool writeAll(FileHandle file, const char *data, qsizetype size)
 {
     while (size > 0) {
         const ssize_t n = ::write(int(file), data, size_t(size));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0) {
+            errno = EIO;
             return false;
         }
         data += n;
         size -= n;
     }
     return true;
+}
+
+bool writeWhole(FileHandle file, const QByteArray &bytes)
+{
+    const int fd = int(file);
+    // Only a record that begins at the end of a regular file can be taken back without
+    // touching anything else (standard output may be a file opened without O_APPEND).
+    off_t before = -1;
+    struct stat st{};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        const off_t at = (::fcntl(fd, F_GETFL) & O_APPEND) ? st.st_size : ::lseek(fd, 0, SEEK_CUR);
+        if (at == st.st_size)
+            before = at;
+    }
+    if (writeAll(file, bytes))
+        return true;
+    if (before >= 0) {
+        const int error = errno;
+        if (truncateFile(file, before))
+            ::lseek(fd, before, SEEK_SET);
+        errno = error;
+    }
+    return false;
 }
 
 bool truncateFile(FileHandle file, qint64 size)
@@ -245,10 +318,31 @@ void removeFile(const QString &path) { ::unlink(QFile::encodeName(path).constDat
 
 QString lastErrorText() { return qt_error_string(errno); }
 
+bool lastErrorWasClosedPipe() { return errno == EPIPE; }
+
 QString accessDeniedText() { return qt_error_string(EACCES); }
 
 QString notOpenText() { return qt_error_string(EBADF); }
 
-} // namespace controllerplatform
+Result<void, OpenError> openRegularForReading(QFile &file)
+{
+    // Opened without waiting, then looked at before reading.
+    const int fd = ::open(QFile::encodeName(file.fileName()).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return fail(OpenError{qt_error_string(errno)});
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(OpenError{QStringLiteral("not a regular file"), true});
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return fail(OpenError{file.errorString()});
+    }
+    return {};
+}
+
+} // namespace os
 
 #endif
