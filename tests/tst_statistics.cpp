@@ -2,10 +2,10 @@
 // The statistics end to end: the simulated counter with white frequency noise, panel recording
 // it with its statistics window open, and qv274 stats of the file the recording was saved to.
 
-#include "mainwindow.h"
-#include "simulator.h"
-#include "statswindow.h"
-#include "watched.h"
+#include "panel/mainwindow.h"
+#include "panel/statswindow.h"
+#include "tests/support/simulator.h"
+#include "tests/support/watched.h"
 
 #include <qcustomplot.h>
 
