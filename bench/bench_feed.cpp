@@ -4,7 +4,7 @@
 // 1 KB, and a line that never ends must not grow memory.
 //   build-rel/bench/bench_feed
 
-#include "displayfeed.h"
+#include "link/displayfeed.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,16 +2,16 @@
 // Latency from a display line written to the pseudo-terminal to the live LCD holding it, in
 // the real main window: p50 and p99 over 1,000 lines. Run headless:
 //   QT_QPA_PLATFORM=offscreen build-rel/bench/bench_latency
-#include "mainwindow.h"
-#include "pty.h"
-#include "seriallink.h"
-#include "tlcdline.h"
+#include "lcd/tlcdline.h"
+#include "link/seriallink.h"
+#include "panel/mainwindow.h"
+#include "tests/support/pty.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
 
-#include "qtbenchmain.h"
+#include "bench/qtbenchmain.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One full paint of the main window's LCD (601 x 65, 16 characters) beside a plain fill of an
 // image of the same size, in one run: the fill is the floor of writing those pixels once.
-#include "lcdlook.h"
-#include "lcdrender.h"
+#include "lcd/lcdlook.h"
+#include "lcd/lcdrender.h"
 
 #include <benchmark/benchmark.h>
 

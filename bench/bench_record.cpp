@@ -6,8 +6,8 @@
 // QV274_JOURNAL_DIR chooses the folder of the journal benchmark (default: the temp folder);
 // point it at the disk the user's data folder is on to measure that disk.
 
-#include "journal.h"
-#include "recording.h"
+#include "controller/recordjournal.h"
+#include "controller/recordlog.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -63,16 +63,16 @@ void BM_JournalAppend(benchmark::State &state)
     const QByteArray folderEnv = qgetenv("QV274_JOURNAL_DIR");
     QTemporaryDir dir(folderEnv.isEmpty() ? QDir::tempPath() + "/bench_record-XXXXXX"
                                           : QString::fromLocal8Bit(folderEnv) + "/bench_record-XXXXXX");
-    QString error;
-    auto journal = RecordJournal::create(dir.path(), QDateTime::currentDateTime(), &error);
-    if (!journal) {
-        state.SkipWithError(qPrintable(error));
+    auto created = RecordJournal::create(dir.path(), QDateTime::currentDateTime());
+    if (!created.ok()) {
+        state.SkipWithError(qPrintable(created.error()));
         return;
     }
+    const std::unique_ptr<RecordJournal> journal = std::move(*created);
     const QByteArray record = "12345;9:12:34,560;10,000003\r\n";
     for (auto _ : state) {
-        if (!journal->append(record, &error)) {
-            state.SkipWithError(qPrintable(error));
+        if (const auto appended = journal->append(record); !appended.ok()) {
+            state.SkipWithError(qPrintable(appended.error()));
             break;
         }
     }

@@ -2,14 +2,14 @@
 // Switching the skin while panel receives a line every 9.4 ms: the time to apply a skin to
 // the main window and the settings window, beside one full repaint of the main window, in
 // one run. Run headless:  QT_QPA_PLATFORM=offscreen build-rel/bench/bench_skin
-#include "mainwindow.h"
-#include "settingswindow.h"
-#include "skins.h"
+#include "panel/mainwindow.h"
+#include "panel/settingswindow.h"
+#include "toolkit/skins.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
 
-#include "qtbenchmain.h"
+#include "bench/qtbenchmain.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,9 +4,9 @@
 // every kind at decade taus with noise types and intervals (target: 1 s for 1,000,000).
 //   build-rel/bench/bench_stats
 
-#include "allan.h"
-#include "series.h"
-#include "stability.h"
+#include "stats/allan.h"
+#include "stats/series.h"
+#include "stats/stability.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,9 +4,9 @@
 // showing a recording of an hour's readings (target: at most 1 % of a core more than closed).
 // Run headless:
 //   QT_QPA_PLATFORM=offscreen build-rel/bench/bench_statswindow [--benchmark_min_time=...]
-#include "mainwindow.h"
-#include "pty.h"
-#include "statswindow.h"
+#include "panel/mainwindow.h"
+#include "panel/statswindow.h"
+#include "tests/support/pty.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -16,7 +16,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
-#include "qtbenchmain.h"
+#include "bench/qtbenchmain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -74,8 +74,8 @@ Share uiShare(Pty &pty, double rate, int seconds, long &sent, const StatsWindow 
     wall.start();
     while (!done)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    const double seconds_ = double(wall.nsecsElapsed()) / 1e9;
-    Share share{(threadCpuSeconds() - cpu0) / seconds_, w ? double(w->workNs() - work0) / 1e9 / seconds_ : 0};
+    const double m_seconds = double(wall.nsecsElapsed()) / 1e9;
+    Share share{(threadCpuSeconds() - cpu0) / m_seconds, w ? double(w->workNs() - work0) / 1e9 / m_seconds : 0};
     writer.join();
     return share;
 }

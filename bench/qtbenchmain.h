@@ -3,7 +3,7 @@
 
 // main() of a benchmark that needs widgets: headless unless told otherwise, with the faces
 // the programs use.
-#include "fonts.h"
+#include "toolkit/fonts.h"
 
 #include <QApplication>
 

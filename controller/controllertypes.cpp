@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "controllertypes.h"
+#include "controller/controllertypes.h"
 
 DisplayVisibility::Display DisplayVisibility::shown() const
 {

@@ -4,7 +4,7 @@
 // The plain values the controller hands to the windows: what to show, what failed, what was
 // left behind. No behaviour beyond what a value can tell of itself.
 
-#include "seriallink.h"
+#include "link/seriallink.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "panelcontroller.h"
+#include "controller/panelcontroller.h"
 
-#include "portlist.h"
+#include "link/portlistpoller.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "controllertypes.h"
-#include "displayfeed.h"
-#include "portreturn.h"
-#include "recording.h"
-#include "recordingsession.h"
-#include "seriallink.h"
+#include "controller/controllertypes.h"
+#include "controller/recordingsession.h"
+#include "controller/recordlog.h"
+#include "link/displayfeed.h"
+#include "link/portreturn.h"
+#include "link/seriallink.h"
 
 #include <QByteArray>
 #include <QDateTime>

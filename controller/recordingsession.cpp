@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "recordingsession.h"
+#include "controller/recordingsession.h"
 
-#include "displayfeed.h"
-#include "journal.h"
+#include "controller/recordjournal.h"
+#include "link/displayfeed.h"
 
 #include <optional>
 
@@ -59,10 +59,11 @@ void RecordingSession::begin()
     m_journal.reset();
     m_journalFailureTold = false;
     m_started = QDateTime::currentDateTime();
-    QString error;
-    m_journal = RecordJournal::create(journalFolder(), m_started, &error);
-    if (!m_journal)
-        journalFailed(error);
+    auto created = RecordJournal::create(journalFolder(), m_started);
+    if (created.ok())
+        m_journal = std::move(*created);
+    else
+        journalFailed(created.error());
 }
 
 void RecordingSession::add(const QByteArrayList &lines)
@@ -81,12 +82,15 @@ void RecordingSession::keepJournal()
 {
     // Whatever the journal lacks goes now: after a full disk it catches up with the first
     // record that finds room again, and a journal that could not be made is tried again.
-    QString error;
-    if (!m_journal)
-        m_journal = RecordJournal::create(journalFolder(), m_started, &error);
-    if (m_journal && m_journal->append(m_records.fileContents().sliced(m_journal->recordBytes()), &error))
-        return;
-    journalFailed(error);
+    if (!m_journal) {
+        auto created = RecordJournal::create(journalFolder(), m_started);
+        if (!created.ok())
+            return journalFailed(created.error());
+        m_journal = std::move(*created);
+    }
+    const auto appended = m_journal->append(m_records.fileContents().sliced(m_journal->recordBytes()));
+    if (!appended.ok())
+        journalFailed(appended.error());
 }
 
 void RecordingSession::journalFailed(const QString &reason)

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "controllertypes.h"
-#include "recording.h"
+#include "controller/controllertypes.h"
+#include "controller/recordlog.h"
 
 #include <QByteArray>
 #include <QByteArrayList>

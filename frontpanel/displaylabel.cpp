@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "displaylabel.h"
+#include "frontpanel/displaylabel.h"
 
 #include <QEvent>
 #include <QFontMetricsF>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "exchangeindicator.h"
+#include "frontpanel/exchangeindicator.h"
 
 #include <QEvent>
 #include <QPainter>

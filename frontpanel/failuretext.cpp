@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "failuretext.h"
+#include "frontpanel/failuretext.h"
 
-#include "errorbox.h"
+#include "toolkit/errorbox.h"
 
 #include <QDir>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "framepacer.h"
+#include "frontpanel/framepacer.h"
 
 #include <QCoreApplication>
 #include <QEvent>

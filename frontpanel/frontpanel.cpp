@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "frontpanel.h"
+#include "frontpanel/frontpanel.h"
 
-#include "colour.h"
-#include "cp1251.h"
-#include "displaylabel.h"
-#include "errorbox.h"
-#include "exchangeindicator.h"
-#include "failuretext.h"
-#include "framepacer.h"
-#include "glyphs.h"
-#include "leftrecordings.h"
-#include "portnotice.h"
-#include "skins.h"
-#include "tlcdline.h"
+#include "frontpanel/displaylabel.h"
+#include "frontpanel/exchangeindicator.h"
+#include "frontpanel/failuretext.h"
+#include "frontpanel/framepacer.h"
+#include "frontpanel/leftrecordings.h"
+#include "frontpanel/portnoticeline.h"
+#include "lcd/tlcdline.h"
+#include "toolkit/colour.h"
+#include "toolkit/cp1251.h"
+#include "toolkit/errorbox.h"
+#include "toolkit/glyphs.h"
+#include "toolkit/skins.h"
 
 #include <QClipboard>
 #include <QCloseEvent>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "boxpresenter.h"
-#include "displaylabel.h"
-#include "exchangeindicator.h"
-#include "lcdlook.h"
-#include "panelcontroller.h"
-#include "portnotice.h"
+#include "controller/panelcontroller.h"
+#include "frontpanel/displaylabel.h"
+#include "frontpanel/exchangeindicator.h"
+#include "frontpanel/portnoticeline.h"
+#include "lcd/lcdlook.h"
+#include "toolkit/boxpresenter.h"
 
 #include <QIcon>
 #include <QKeySequence>

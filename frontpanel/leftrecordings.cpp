@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "leftrecordings.h"
+#include "frontpanel/leftrecordings.h"
 
-#include "boxpresenter.h"
+#include "toolkit/boxpresenter.h"
 
 #include <QDir>
 #include <QPointer>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "windowsystem.h"
+#include "frontpanel/windowsystem.h"
 
-#include "glyphs.h"
+#include "toolkit/glyphs.h"
 
 #include <QApplication>
 #include <QByteArray>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "lcdchar.h"
+#include "lcd/lcdchar.h"
 
 namespace {
 constexpr LcdChar::Table kGlyphs = {

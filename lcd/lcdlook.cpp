@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "lcdlook.h"
+#include "lcd/lcdlook.h"
 
-#include "tlcdline.h"
+#include "lcd/tlcdline.h"
 
 namespace LcdLook {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "lcdrender.h"
+#include "lcd/lcdrender.h"
 
 #include <QRect>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "lcdrender.h"
+#include "lcd/lcdrender.h"
 
-#include "lcdchar.h"
+#include "lcd/lcdchar.h"
 
 #include <algorithm>
 #include <array>
@@ -44,36 +44,36 @@ class Pen
 public:
     // rows: the rows lines may touch, ascending.
     Pen(QImage &img, const std::vector<int> &rows)
-        : bits_(img.bits()), bpl_(img.bytesPerLine()), w_(img.width()), h_(img.height()), rows_(rows)
+        : m_bits(img.bits()), m_bpl(img.bytesPerLine()), m_w(img.width()), m_h(img.height()), m_rows(rows)
     {
     }
-    void moveTo(int x, int y) { x_ = x, y_ = y; }
+    void moveTo(int x, int y) { m_x = x, m_y = y; }
     void lineTo(int x, int y, QRgb c)
     {
-        if (y == y_) { // horizontal: one span of the row, clipped
-            if (y >= 0 && y < h_) {
-                // Pixels from x_ toward x, x excluded.
-                const int from = std::max(0, x > x_ ? x_ : x + 1);
-                const int to = std::min(w_, x > x_ ? x : x_ + 1);
+        if (y == m_y) { // horizontal: one span of the row, clipped
+            if (y >= 0 && y < m_h) {
+                // Pixels from m_x toward x, x excluded.
+                const int from = std::max(0, x > m_x ? m_x : x + 1);
+                const int to = std::min(m_w, x > m_x ? x : m_x + 1);
                 fill32(row(y) + from, to - from, c);
             }
-        } else if (x_ >= 0 && x_ < w_) { // vertical (only axis-aligned lines occur)
-            // Rows from y_ toward y, y excluded, clipped.
-            const int from = std::max(0, y > y_ ? y_ : y + 1);
-            const int to = std::min(h_, y > y_ ? y : y_ + 1);
-            for (auto it = std::lower_bound(rows_.begin(), rows_.end(), from); it != rows_.end() && *it < to; ++it)
-                row(*it)[x_] = c;
+        } else if (m_x >= 0 && m_x < m_w) { // vertical (only axis-aligned lines occur)
+            // Rows from m_y toward y, y excluded, clipped.
+            const int from = std::max(0, y > m_y ? m_y : y + 1);
+            const int to = std::min(m_h, y > m_y ? y : m_y + 1);
+            for (auto it = std::lower_bound(m_rows.begin(), m_rows.end(), from); it != m_rows.end() && *it < to; ++it)
+                row(*it)[m_x] = c;
         }
         moveTo(x, y);
     }
 
 private:
-    QRgb *row(int y) const { return reinterpret_cast<QRgb *>(bits_ + qsizetype(y) * bpl_); }
-    uchar *bits_;
-    qsizetype bpl_;
-    int w_, h_;
-    const std::vector<int> &rows_;
-    int x_ = 0, y_ = 0;
+    QRgb *row(int y) const { return reinterpret_cast<QRgb *>(m_bits + qsizetype(y) * m_bpl); }
+    uchar *m_bits;
+    qsizetype m_bpl;
+    int m_w, m_h;
+    const std::vector<int> &m_rows;
+    int m_x = 0, m_y = 0;
 };
 
 void ring(Pen &pen, int x1, int y1, int x2, int y2, QRgb first, QRgb second)

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tlcdline.h"
+#include "lcd/tlcdline.h"
 
 #include <algorithm>
 
@@ -18,15 +18,15 @@ TLCDLine::TLCDLine(QWidget *parent) : QWidget(parent)
 
 void TLCDLine::setText(const QByteArray &v)
 {
-    if (v == p_.text)
+    if (v == m_p.text)
         return;
-    const QByteArray before = p_.text;
-    p_.text = v;
-    if (p_.autoSize)
+    const QByteArray before = m_p.text;
+    m_p.text = v;
+    if (m_p.autoSize)
         requestFit();
     // A reading usually changes in its last digits; the rest of the picture stays as it is
     // on screen, and a smaller paint is a smaller picture to hand to the window system.
-    const Lcd::Layout lay = Lcd::layout(p_, size());
+    const Lcd::Layout lay = Lcd::layout(m_p, size());
     if (lay.size != size()) { // AutoSize with a new length: the whole control changes
         update();
         return;
@@ -48,7 +48,7 @@ void TLCDLine::requestFit()
 
 void TLCDLine::fitSize()
 {
-    const QSize target = Lcd::settledSize(p_, size());
+    const QSize target = Lcd::settledSize(m_p, size());
     if (target != size())
         resize(target);
 }
@@ -70,14 +70,14 @@ void TLCDLine::showEvent(QShowEvent *e)
 
 void TLCDLine::paintEvent(QPaintEvent *)
 {
-    const Lcd::Layout lay = Lcd::layout(p_, size());
+    const Lcd::Layout lay = Lcd::layout(m_p, size());
     if (lay.size != size())
         requestFit();
-    if (image_.size() != size())
-        image_ = QImage(size(), QImage::Format_RGB32);
-    Lcd::render(image_, p_, lay);
+    if (m_image.size() != size())
+        m_image = QImage(size(), QImage::Format_RGB32);
+    Lcd::render(m_image, m_p, lay);
     QPainter painter(this);
-    painter.drawImage(0, 0, image_);
+    painter.drawImage(0, 0, m_image);
 }
 
 void TLCDLine::mouseReleaseEvent(QMouseEvent *e)

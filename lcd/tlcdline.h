@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "lcdrender.h"
+#include "lcd/lcdrender.h"
 
 #include <QImage>
 #include <QWidget>
@@ -34,41 +34,41 @@ public:
 
     explicit TLCDLine(QWidget *parent = nullptr);
 
-    int cellSize() const { return p_.cellSize; }
-    int cellSpace() const { return p_.cellSpace; }
-    int frameSize() const { return p_.frameSize; }
-    TColor frameColor() const { return p_.frameColor; }
-    TColor boardColor() const { return p_.boardColor; }
-    TColor cellColorOn() const { return p_.cellColorOn; }
-    TColor cellColorOff() const { return p_.cellColorOff; }
-    const QByteArray &text() const { return p_.text; }
-    bool charSpace() const { return p_.charSpace; }
-    bool autoSize() const { return p_.autoSize; }
-    TFrameStyle frameStyle() const { return p_.frameStyle; }
-    TFrameHeight frameHeight() const { return p_.frameHeight; }
-    TFrameColorStyle frameColorStyle() const { return p_.frameColorStyle; }
-    TCellShape cellShape() const { return p_.cellShape; }
+    int cellSize() const { return m_p.cellSize; }
+    int cellSpace() const { return m_p.cellSpace; }
+    int frameSize() const { return m_p.frameSize; }
+    TColor frameColor() const { return m_p.frameColor; }
+    TColor boardColor() const { return m_p.boardColor; }
+    TColor cellColorOn() const { return m_p.cellColorOn; }
+    TColor cellColorOff() const { return m_p.cellColorOff; }
+    const QByteArray &text() const { return m_p.text; }
+    bool charSpace() const { return m_p.charSpace; }
+    bool autoSize() const { return m_p.autoSize; }
+    TFrameStyle frameStyle() const { return m_p.frameStyle; }
+    TFrameHeight frameHeight() const { return m_p.frameHeight; }
+    TFrameColorStyle frameColorStyle() const { return m_p.frameColorStyle; }
+    TCellShape cellShape() const { return m_p.cellShape; }
 
     // Setters store and repaint only on a change; any value is accepted (see Lcd::layout).
-    void setCellSize(int v) { change(p_.cellSize, v, true); }
-    void setCellSpace(int v) { change(p_.cellSpace, v, true); }
-    void setFrameSize(int v) { change(p_.frameSize, v, true); }
-    void setFrameColor(TColor v) { change(p_.frameColor, v, false); }
-    void setBoardColor(TColor v) { change(p_.boardColor, v, false); }
-    void setCellColorOn(TColor v) { change(p_.cellColorOn, v, false); }
-    void setCellColorOff(TColor v) { change(p_.cellColorOff, v, false); }
+    void setCellSize(int v) { change(m_p.cellSize, v, true); }
+    void setCellSpace(int v) { change(m_p.cellSpace, v, true); }
+    void setFrameSize(int v) { change(m_p.frameSize, v, true); }
+    void setFrameColor(TColor v) { change(m_p.frameColor, v, false); }
+    void setBoardColor(TColor v) { change(m_p.boardColor, v, false); }
+    void setCellColorOn(TColor v) { change(m_p.cellColorOn, v, false); }
+    void setCellColorOff(TColor v) { change(m_p.cellColorOff, v, false); }
     // Repaints only the positions whose character changed, unless the size changes too.
     void setText(const QByteArray &v);
-    void setCharSpace(bool v) { change(p_.charSpace, v, false); }
-    void setAutoSize(bool v) { change(p_.autoSize, v, true); }
-    void setFrameStyle(TFrameStyle v) { change(p_.frameStyle, v, false); }
-    void setFrameHeight(TFrameHeight v) { change(p_.frameHeight, v, false); }
-    void setFrameColorStyle(TFrameColorStyle v) { change(p_.frameColorStyle, v, false); }
-    void setCellShape(TCellShape v) { change(p_.cellShape, v, false); }
+    void setCharSpace(bool v) { change(m_p.charSpace, v, false); }
+    void setAutoSize(bool v) { change(m_p.autoSize, v, true); }
+    void setFrameStyle(TFrameStyle v) { change(m_p.frameStyle, v, false); }
+    void setFrameHeight(TFrameHeight v) { change(m_p.frameHeight, v, false); }
+    void setFrameColorStyle(TFrameColorStyle v) { change(m_p.frameColorStyle, v, false); }
+    void setCellShape(TCellShape v) { change(m_p.cellShape, v, false); }
 
-    const Lcd::Props &props() const { return p_; }
+    const Lcd::Props &props() const { return m_p; }
     // The off-screen picture of the latest paint.
-    const QImage &image() const { return image_; }
+    const QImage &image() const { return m_image; }
 
 signals:
     void clicked();
@@ -96,6 +96,6 @@ private:
     // inside its paint, and the settled picture is the same.
     void fitSize();
 
-    Lcd::Props p_;
-    QImage image_;
+    Lcd::Props m_p;
+    QImage m_image;
 };

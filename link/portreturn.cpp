@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "portreturn.h"
+#include "link/portreturn.h"
 
-#include "displayfeed.h"
-#include "seriallink.h"
+#include "link/displayfeed.h"
+#include "link/seriallink.h"
 
 #include <QTimer>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "seriallink.h"
+#include "link/seriallink.h"
 
+#include "link/portlistpoller.h"
 #include "os/serial.h"
-#include "portlist.h"
 
 #include <QDeadlineTimer>
 #include <QSerialPort>

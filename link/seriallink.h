@@ -10,7 +10,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "serialports.h"
+#include "link/serialports.h"
 
 #include <array>
 

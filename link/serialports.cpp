@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "serialports.h"
+#include "link/serialports.h"
 
+#include "link/seriallink.h"
 #include "os/serial.h"
-#include "seriallink.h"
 
 #include <QSerialPort>
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "litewindow.h"
+#include "panel-lite/litewindow.h"
 
-#include "fonts.h"
-#include "identity.h"
-#include "skins.h"
-#include "windowsystem.h"
+#include "frontpanel/windowsystem.h"
+#include "toolkit/fonts.h"
+#include "toolkit/identity.h"
+#include "toolkit/skins.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "frontpanel.h"
+#include "frontpanel/frontpanel.h"
 
 // The compact program's one window: the front panel with English captions, no recording,
 // no clock, no labels, no settings, in the platform's own title bar.

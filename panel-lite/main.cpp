@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "fonts.h"
-#include "litewindow.h"
-#include "version.h"
-#include "windowsystem.h"
+#include "frontpanel/windowsystem.h"
+#include "panel-lite/litewindow.h"
+#include "toolkit/fonts.h"
+#include "toolkit/version.h"
 
 #include <QApplication>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "aboutdialog.h"
+#include "panel/aboutdialog.h"
 
-#include "identity.h"
-#include "mainwindow.h"
+#include "panel/mainwindow.h"
+#include "toolkit/identity.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "appearance.h"
+#include "panel/appearance.h"
 
-#include "inifile.h"
-#include "lcdlook.h"
-#include "skins.h"
-#include "tlcdline.h"
+#include "lcd/lcdlook.h"
+#include "lcd/tlcdline.h"
+#include "toolkit/inifile.h"
+#include "toolkit/skins.h"
 
 #include <QLabel>
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "colorselect.h"
+#include "panel/colorselect.h"
 
 #include <QColorDialog>
 #include <QPainter>
 #include <QPixmap>
 
 TColorSelect::TColorSelect(const QString &caption, QWidget *parent)
-    : QToolButton(parent), dialog_(platformColourDialog)
+    : QToolButton(parent), m_dialog(platformColourDialog)
 {
     setText(caption);
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -27,9 +27,9 @@ std::optional<TColor> TColorSelect::platformColourDialog(QWidget *parent, TColor
 
 void TColorSelect::setColorValue(TColor colour)
 {
-    if (colour == colour_ && !icon().isNull())
+    if (colour == m_colour && !icon().isNull())
         return;
-    colour_ = colour;
+    m_colour = colour;
     QPixmap swatch(kSwatchSide, kSwatchSide);
     swatch.fill(toQColor(colour));
     QPainter p(&swatch);
@@ -41,14 +41,14 @@ void TColorSelect::setColorValue(TColor colour)
 
 void TColorSelect::setColourDialog(ColourDialog dialog)
 {
-    dialog_ = dialog ? std::move(dialog) : ColourDialog(platformColourDialog);
+    m_dialog = dialog ? std::move(dialog) : ColourDialog(platformColourDialog);
 }
 
 void TColorSelect::choose()
 {
-    const std::optional<TColor> chosen = dialog_(this, colour_);
+    const std::optional<TColor> chosen = m_dialog(this, m_colour);
     if (!chosen)
         return;
     setColorValue(*chosen);
-    emit colorChanged(colour_);
+    emit colorChanged(m_colour);
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "colour.h"
+#include "toolkit/colour.h"
 
 #include <QToolButton>
 
@@ -26,7 +26,7 @@ public:
 
     explicit TColorSelect(const QString &caption, QWidget *parent = nullptr);
 
-    TColor colorValue() const { return colour_; }
+    TColor colorValue() const { return m_colour; }
     void setColorValue(TColor colour);
     // An empty function restores the platform's dialog.
     void setColourDialog(ColourDialog dialog);
@@ -37,6 +37,6 @@ signals:
 private:
     void choose();
 
-    TColor colour_ = clBlack;
-    ColourDialog dialog_;
+    TColor m_colour = clBlack;
+    ColourDialog m_dialog;
 };

@@ -28,9 +28,9 @@ private:
     void familyChanged();
     void updateSample();
 
-    QFont initial_;
-    QListWidget *families_;
-    QListWidget *styles_;
-    QSpinBox *size_;
-    QLabel *sample_;
+    QFont m_initial;
+    QListWidget *m_families;
+    QListWidget *m_styles;
+    QSpinBox *m_size;
+    QLabel *m_sample;
 };

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "logticker.h"
+#include "panel/logticker.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "fonts.h"
-#include "mainwindow.h"
+#include "panel/mainwindow.h"
+#include "toolkit/fonts.h"
 
-#include "russian.h"
-#include "version.h"
-#include "windowsystem.h"
+#include "frontpanel/windowsystem.h"
+#include "panel/russian.h"
+#include "toolkit/version.h"
 
 #include <QApplication>
 

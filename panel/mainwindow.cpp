@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mainwindow.h"
+#include "panel/mainwindow.h"
 
-#include "aboutdialog.h"
-#include "appearance.h"
-#include "fonts.h"
-#include "glyphs.h"
-#include "identity.h"
-#include "inifile.h"
-#include "settingswindow.h"
-#include "skins.h"
-#include "statswindow.h"
-#include "statuspanel.h"
-#include "titlebar.h"
-#include "windowsystem.h"
+#include "frontpanel/windowsystem.h"
+#include "panel/aboutdialog.h"
+#include "panel/appearance.h"
+#include "panel/settingswindow.h"
+#include "panel/statswindow.h"
+#include "panel/statuspanel.h"
+#include "panel/titlebar.h"
+#include "toolkit/fonts.h"
+#include "toolkit/glyphs.h"
+#include "toolkit/identity.h"
+#include "toolkit/inifile.h"
+#include "toolkit/skins.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -91,7 +91,7 @@ TForm1::TForm1(QWidget *parent, const QString &settingsPath, const WindowService
     : FrontPanelWindow(parent,
                        Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint | Qt::WindowSystemMenuHint,
                        services),
-      skins_(new TSkinManager(this))
+      m_skins(new TSkinManager(this))
 {
     setObjectName("TForm1");
     setFont(Fonts::interfaceFont());
@@ -99,12 +99,12 @@ TForm1::TForm1(QWidget *parent, const QString &settingsPath, const WindowService
 
     auto *titleBar = new TitleBar(this);
     titleBar->setGeometry(0, 0, kClientWidth, TitleBar::kHeight);
-    settingsItem_ = titleBar->addItem(Glyphs::settings(), "Настройка внешний вид", "SettingsItem");
-    aboutItem_ = titleBar->addItem(Glyphs::about(), "О программе", "AboutItem");
-    statsItem_ = titleBar->addItem(Glyphs::statistics(), "Статистика", "StatsItem");
-    connect(settingsItem_, &QToolButton::clicked, this, &TForm1::showSettings);
-    connect(aboutItem_, &QToolButton::clicked, this, &TForm1::showAbout);
-    connect(statsItem_, &QToolButton::clicked, this, &TForm1::showStatistics);
+    m_settingsItem = titleBar->addItem(Glyphs::settings(), "Настройка внешний вид", "SettingsItem");
+    m_aboutItem = titleBar->addItem(Glyphs::about(), "О программе", "AboutItem");
+    m_statsItem = titleBar->addItem(Glyphs::statistics(), "Статистика", "StatsItem");
+    connect(m_settingsItem, &QToolButton::clicked, this, &TForm1::showSettings);
+    connect(m_aboutItem, &QToolButton::clicked, this, &TForm1::showAbout);
+    connect(m_statsItem, &QToolButton::clicked, this, &TForm1::showStatistics);
 
     auto *client = new QWidget(this);
     client->setObjectName("Client");
@@ -120,14 +120,14 @@ TForm1::TForm1(QWidget *parent, const QString &settingsPath, const WindowService
     const QString path = settingsPath.isEmpty() ? programSettingsPath() : settingsPath;
     const FrontPanel &fp = frontPanel();
     const AppearanceTargets targets{fp.liveLcd, fp.heldLcd, fp.liveLabel};
-    applyStoredAppearance(path, targets, *skins_);
-    settings_ = new TForm2(targets, *skins_, path, this);
-    setAlternateModeSource([settings = settings_] { return settings->alternateMode(); });
-    about_ = new TForm3(this);
+    applyStoredAppearance(path, targets, *m_skins);
+    m_settings = new TForm2(targets, *m_skins, path, this);
+    setAlternateModeSource([settings = m_settings] { return settings->alternateMode(); });
+    m_about = new TForm3(this);
 
     PanelController &c = controller();
-    connect(&c, &PanelController::clockTextChanged, clockPanel_, &StatusPanel::setText);
-    connect(&c, &PanelController::recordCountChanged, countPanel_, &StatusPanel::setText);
+    connect(&c, &PanelController::clockTextChanged, m_clockPanel, &StatusPanel::setText);
+    connect(&c, &PanelController::recordCountChanged, m_countPanel, &StatusPanel::setText);
     c.startClock();
 
     // The caption is for the taskbar: the title bar drawn above shows the information text.
@@ -154,22 +154,22 @@ void TForm1::createStatusBar(QWidget *client)
         return p;
     };
     panel(120, "Системное время:", "StatusPanel1");
-    clockPanel_ = panel(80, {}, "StatusPanel2");
+    m_clockPanel = panel(80, {}, "StatusPanel2");
     panel(125, "Записано отсчетов:", "StatusPanel3");
-    countPanel_ = panel(50, {}, "StatusPanel4");
+    m_countPanel = panel(50, {}, "StatusPanel4");
     row->addStretch(1);
 }
 
 void TForm1::rememberPorts()
 {
     // The port that opened last is offered first at the next start, while its device is there.
-    const QString last = memory_.value(kPortSection, kLastPort);
+    const QString last = m_memory.value(kPortSection, kLastPort);
     if (!last.isEmpty() && SerialLink::portExists(last))
         frontPanel().portChooser->setEditText(last);
     connect(&controller(), &PanelController::stateChanged, this, [this, wasOpen = false]() mutable {
         const bool open = controller().state().portOpen;
         if (open && !wasOpen)
-            memory_.setValue(kPortSection, kLastPort, link().portName());
+            m_memory.setValue(kPortSection, kLastPort, link().portName());
         wasOpen = open;
     });
 }
@@ -188,34 +188,34 @@ void TForm1::setSaveDialog(SaveDialog dialog)
     controller().setSaveDialog([this, dialog](const QString &suggested) {
         // A bare file name opens in the folder a record file went to last time.
         QString offered = suggested;
-        const QString folder = existingFolder(memory_, kRecordsFolder);
+        const QString folder = existingFolder(m_memory, kRecordsFolder);
         if (QFileInfo(suggested).isRelative() && !folder.isEmpty())
             offered = QDir(folder).filePath(suggested);
         const QString name = dialog(this, offered);
         if (!name.isEmpty())
-            memory_.setValue(kFolderSection, kRecordsFolder, QFileInfo(name).absolutePath());
+            m_memory.setValue(kFolderSection, kRecordsFolder, QFileInfo(name).absolutePath());
         return name;
     });
 }
 
-void TForm1::showSettings() { settings_->exec(); }
+void TForm1::showSettings() { m_settings->exec(); }
 
-void TForm1::showAbout() { about_->exec(); }
+void TForm1::showAbout() { m_about->exec(); }
 
 void TForm1::showStatistics()
 {
     // Made at the first click: a program that never shows statistics pays nothing for them.
-    if (!stats_) {
-        stats_ = new StatsWindow(controller(), this);
-        closeOnKeys(stats_);
-        stats_->setOpenDialog([this](QWidget *parent) {
-            const QString name = runRecordOpenDialog(parent, existingFolder(memory_, kStatisticsFolder));
+    if (!m_stats) {
+        m_stats = new StatsWindow(controller(), this);
+        closeOnKeys(m_stats);
+        m_stats->setOpenDialog([this](QWidget *parent) {
+            const QString name = runRecordOpenDialog(parent, existingFolder(m_memory, kStatisticsFolder));
             if (!name.isEmpty())
-                memory_.setValue(kFolderSection, kStatisticsFolder, QFileInfo(name).absolutePath());
+                m_memory.setValue(kFolderSection, kStatisticsFolder, QFileInfo(name).absolutePath());
             return name;
         });
     }
-    stats_->show();
-    stats_->raise();
-    stats_->activateWindow();
+    m_stats->show();
+    m_stats->raise();
+    m_stats->activateWindow();
 }

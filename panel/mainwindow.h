@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "frontpanel.h"
-#include "statefile.h"
+#include "frontpanel/frontpanel.h"
+#include "toolkit/statefile.h"
 
 class QToolButton;
 class QWidget;
@@ -39,12 +39,12 @@ public:
     void setSaveDialog(SaveDialog dialog);
 
     const RecordLog &records() { return controller().records(); }
-    QToolButton *settingsItem() const { return settingsItem_; }
-    QToolButton *aboutItem() const { return aboutItem_; }
-    QToolButton *statsItem() const { return statsItem_; }
-    StatsWindow *statsWindow() const { return stats_; } // none before the first click
-    TForm2 *settingsWindow() const { return settings_; }
-    TSkinManager &skins() const { return *skins_; }
+    QToolButton *settingsItem() const { return m_settingsItem; }
+    QToolButton *aboutItem() const { return m_aboutItem; }
+    QToolButton *statsItem() const { return m_statsItem; }
+    StatsWindow *statsWindow() const { return m_stats; } // none before the first click
+    TForm2 *settingsWindow() const { return m_settings; }
+    TSkinManager &skins() const { return *m_skins; }
 
 private:
     void createStatusBar(QWidget *client);
@@ -53,14 +53,14 @@ private:
     void showAbout();
     void showStatistics();
 
-    StateFile memory_; // the last port, the dialogs' last folders
-    TSkinManager *skins_;
-    QToolButton *settingsItem_ = nullptr;
-    QToolButton *aboutItem_ = nullptr;
-    QToolButton *statsItem_ = nullptr;
-    StatsWindow *stats_ = nullptr;
-    StatusPanel *clockPanel_ = nullptr;
-    StatusPanel *countPanel_ = nullptr;
-    TForm2 *settings_ = nullptr;
-    TForm3 *about_ = nullptr;
+    StateFile m_memory; // the last port, the dialogs' last folders
+    TSkinManager *m_skins;
+    QToolButton *m_settingsItem = nullptr;
+    QToolButton *m_aboutItem = nullptr;
+    QToolButton *m_statsItem = nullptr;
+    StatsWindow *m_stats = nullptr;
+    StatusPanel *m_clockPanel = nullptr;
+    StatusPanel *m_countPanel = nullptr;
+    TForm2 *m_settings = nullptr;
+    TForm3 *m_about = nullptr;
 };

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "radiogroup.h"
+#include "panel/radiogroup.h"
 
 #include <QButtonGroup>
 #include <QRadioButton>
@@ -8,23 +8,23 @@
 #include <algorithm>
 
 TRadioGroup::TRadioGroup(const QString &title, const QStringList &items, int columns, QWidget *parent)
-    : QGroupBox(title, parent), group_(new QButtonGroup(this)), columns_(std::max(1, columns))
+    : QGroupBox(title, parent), m_group(new QButtonGroup(this)), m_columns(std::max(1, columns))
 {
     for (int i = 0; i < items.size(); ++i) {
         auto *b = new QRadioButton(items.at(i), this);
         b->setObjectName(QStringLiteral("Item%1").arg(i));
-        group_->addButton(b, i);
-        items_.append(b);
+        m_group->addButton(b, i);
+        m_items.append(b);
     }
     // A button is checked only when it was not: each check is a change of selection.
-    connect(group_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+    connect(m_group, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
         if (checked)
             emit itemIndexChanged(id);
     });
     layOut();
 }
 
-int TRadioGroup::itemIndex() const { return group_->checkedId(); }
+int TRadioGroup::itemIndex() const { return m_group->checkedId(); }
 
 void TRadioGroup::setItemIndex(int index)
 {
@@ -32,14 +32,14 @@ void TRadioGroup::setItemIndex(int index)
     if (index == itemIndex())
         return;
     {
-        const QSignalBlocker block(group_);
+        const QSignalBlocker block(m_group);
         if (index >= 0) {
-            items_.at(index)->setChecked(true);
-        } else if (QAbstractButton *checked = group_->checkedButton()) {
+            m_items.at(index)->setChecked(true);
+        } else if (QAbstractButton *checked = m_group->checkedButton()) {
             // An exclusive group keeps one button checked; leaving it lets the last one go.
-            group_->setExclusive(false);
+            m_group->setExclusive(false);
             checked->setChecked(false);
-            group_->setExclusive(true);
+            m_group->setExclusive(true);
         }
     }
     emit itemIndexChanged(index);
@@ -53,14 +53,14 @@ void TRadioGroup::resizeEvent(QResizeEvent *e)
 
 void TRadioGroup::layOut()
 {
-    if (items_.isEmpty())
+    if (m_items.isEmpty())
         return;
-    const int rows = (count() + columns_ - 1) / columns_;
+    const int rows = (count() + m_columns - 1) / m_columns;
     const int top = fontMetrics().height() + 2;
-    const int columnWidth = (width() - 16) / columns_;
+    const int columnWidth = (width() - 16) / m_columns;
     const int rowHeight = std::max(1, (height() - top - 4) / rows);
     for (int i = 0; i < count(); ++i) {
         const int column = i / rows, row = i % rows;
-        items_.at(i)->setGeometry(8 + column * columnWidth, top + row * rowHeight, columnWidth - 4, rowHeight);
+        m_items.at(i)->setGeometry(8 + column * columnWidth, top + row * rowHeight, columnWidth - 4, rowHeight);
     }
 }

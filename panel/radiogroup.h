@@ -17,8 +17,8 @@ class TRadioGroup : public QGroupBox
 public:
     TRadioGroup(const QString &title, const QStringList &items, int columns, QWidget *parent = nullptr);
 
-    int count() const { return int(items_.size()); }
-    QRadioButton *item(int index) const { return items_.at(index); }
+    int count() const { return int(m_items.size()); }
+    QRadioButton *item(int index) const { return m_items.at(index); }
 
     int itemIndex() const;
     // Clamped: an index above the last item selects the last, one below -1 selects none.
@@ -35,7 +35,7 @@ protected:
 private:
     void layOut();
 
-    QButtonGroup *group_;
-    QList<QRadioButton *> items_;
-    int columns_;
+    QButtonGroup *m_group;
+    QList<QRadioButton *> m_items;
+    int m_columns;
 };

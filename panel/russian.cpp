@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "russian.h"
+#include "panel/russian.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "settingswindow.h"
+#include "panel/settingswindow.h"
 
-#include "errorbox.h"
-#include "fontdialog.h"
-#include "fonts.h"
-#include "inifile.h"
-#include "lcdlook.h"
-#include "radiogroup.h"
-#include "skins.h"
-#include "tlcdline.h"
+#include "lcd/lcdlook.h"
+#include "lcd/tlcdline.h"
+#include "panel/fontdialog.h"
+#include "panel/radiogroup.h"
+#include "toolkit/errorbox.h"
+#include "toolkit/fonts.h"
+#include "toolkit/inifile.h"
+#include "toolkit/skins.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -52,10 +52,10 @@ QFont builtPreviewFont()
 TForm2::TForm2(const AppearanceTargets &targets, TSkinManager &skins, const QString &settingsPath, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      targets_(targets), skins_(skins), settingsPath_(settingsPath), fontColour_(kPreviewGray),
-      dialogFont_("MS Sans Serif", 8)
+      m_targets(targets), m_skins(skins), m_settingsPath(settingsPath), m_fontColour(kPreviewGray),
+      m_dialogFont("MS Sans Serif", 8)
 {
-    fontDialog_ = [](QWidget *parent, const QFont &initial) {
+    m_fontDialog = [](QWidget *parent, const QFont &initial) {
         return TFontDialog::getFont(parent, initial, kMinFontPoints, kMaxFontPoints);
     };
     setObjectName("TForm2");
@@ -75,13 +75,13 @@ TForm2::TForm2(const AppearanceTargets &targets, TSkinManager &skins, const QStr
 
     // The creation read. Like any failure while a window is built, an unreadable file is
     // reported and the window is built all the same.
-    const IniFile ini(settingsPath_);
+    const IniFile ini(m_settingsPath);
     Result<void, IniError> read = readSkinIndex(ini);
     if (read.ok())
         read = readColours(ini);
     if (read.ok()) {
         if (const auto status = ini.readBool(kAlternateSection, kStatus, false); status.ok())
-            alternate_->setChecked(*status);
+            m_alternate->setChecked(*status);
         else
             read = fail(status.error());
     }
@@ -101,7 +101,7 @@ void TForm2::build()
         auto *s = new TColorSelect(caption, parent);
         s->setObjectName(QStringLiteral("sColorSelect%1").arg(number));
         s->setGeometry(place);
-        colourSelects_[number - 1] = s;
+        m_colourSelects[number - 1] = s;
         return s;
     };
     auto preview = [](const char *name, const Lcd::Props &look, QWidget *parent, QRect place) {
@@ -117,84 +117,84 @@ void TForm2::build()
     colourSelect(1, "Цвет фона индикатора", live, {16, 16, 177, 22});
     colourSelect(2, "Цвет погашеного сегмента", live, {216, 16, 177, 22});
     colourSelect(3, "Цвет активного сегмента", live, {416, 16, 177, 22});
-    livePreview_ = preview("LCDLine1", LcdLook::live(), live, {8, 48, 601, 65});
+    m_livePreview = preview("LCDLine1", LcdLook::live(), live, {8, 48, 601, 65});
 
     QGroupBox *held =
         groupBox("sGroupBox2", "Настройки цветов индикатора - режим удержания показаний", {8, 136, 625, 129});
     colourSelect(4, "Цвет фона индикатора", held, {8, 16, 177, 22});
     colourSelect(5, "Цвет погашеного сегмента", held, {208, 16, 177, 22});
     colourSelect(6, "Цвет активного сегмента", held, {408, 16, 177, 22});
-    heldPreview_ = preview("LCDLine2", LcdLook::held(LcdLook::Held::Plain), held, {8, 45, 601, 68});
+    m_heldPreview = preview("LCDLine2", LcdLook::held(LcdLook::Held::Plain), held, {8, 45, 601, 68});
 
     // Each of the first six selectors tries one colour on one preview, nothing more.
     const std::array<std::pair<TLCDLine *, void (TLCDLine::*)(TColor)>, 6> targets{{
-        {livePreview_, &TLCDLine::setBoardColor},
-        {livePreview_, &TLCDLine::setCellColorOff},
-        {livePreview_, &TLCDLine::setCellColorOn},
-        {heldPreview_, &TLCDLine::setBoardColor},
-        {heldPreview_, &TLCDLine::setCellColorOff},
-        {heldPreview_, &TLCDLine::setCellColorOn},
+        {m_livePreview, &TLCDLine::setBoardColor},
+        {m_livePreview, &TLCDLine::setCellColorOff},
+        {m_livePreview, &TLCDLine::setCellColorOn},
+        {m_heldPreview, &TLCDLine::setBoardColor},
+        {m_heldPreview, &TLCDLine::setCellColorOff},
+        {m_heldPreview, &TLCDLine::setCellColorOn},
     }};
     for (int i = 0; i < 6; ++i) {
         const auto [lcd, setter] = targets[i];
         // Captured by name: clang 14 cannot capture structured bindings.
-        connect(colourSelects_[i], &TColorSelect::colorChanged, lcd,
+        connect(m_colourSelects[i], &TColorSelect::colorChanged, lcd,
                 [lcd = lcd, setter = setter](TColor c) { (lcd->*setter)(c); });
     }
 
     QStringList captions;
     for (int i = 0; i < int(Skins::names().size()); ++i)
         captions << Skins::caption(i);
-    skinList_ = new TRadioGroup("Выбор скина", captions, 6, this);
-    skinList_->setObjectName("sRadioGroup1");
-    skinList_->setGeometry(8, 272, 625, 129);
-    skinList_->setItemIndex(0);
-    connect(skinList_, &TRadioGroup::itemIndexChanged, this, &TForm2::skinChosen);
+    m_skinList = new TRadioGroup("Выбор скина", captions, 6, this);
+    m_skinList->setObjectName("sRadioGroup1");
+    m_skinList->setGeometry(8, 272, 625, 129);
+    m_skinList->setItemIndex(0);
+    connect(m_skinList, &TRadioGroup::itemIndexChanged, this, &TForm2::skinChosen);
 
     QGroupBox *alternate = groupBox("sGroupBox3", "Настройка - альтернативынй режим", {8, 408, 625, 145});
-    alternate_ = new QCheckBox("Альтернативный режим ", alternate);
-    alternate_->setObjectName("sCheckBox1");
-    alternate_->setGeometry(8, 14, 152, 19);
+    m_alternate = new QCheckBox("Альтернативный режим ", alternate);
+    m_alternate->setObjectName("sCheckBox1");
+    m_alternate->setGeometry(8, 14, 152, 19);
     TColorSelect *mainFontColour = colourSelect(7, "Цвет шрифта основной режим", alternate, {8, 40, 201, 22});
     // The hold-mode font colour is offered but governs nothing yet: it keeps only its swatch.
     colourSelect(8, "Цвет шрифта режим удержания", alternate, {216, 40, 209, 22});
-    fontButton_ = new QPushButton("Выбор шрифта", alternate);
-    fontButton_->setObjectName("sButton1");
-    fontButton_->setGeometry(432, 40, 177, 23);
-    connect(fontButton_, &QPushButton::clicked, this, &TForm2::chooseFont);
+    m_fontButton = new QPushButton("Выбор шрифта", alternate);
+    m_fontButton->setObjectName("sButton1");
+    m_fontButton->setGeometry(432, 40, 177, 23);
+    connect(m_fontButton, &QPushButton::clicked, this, &TForm2::chooseFont);
 
-    fontPreview_ = new QLabel(QString::fromLatin1(kPreviewText), alternate);
-    fontPreview_->setObjectName("sLabel2");
-    fontPreview_->setProperty(Skins::kExemptProperty, true);
-    fontPreview_->setGeometry(16, 64, 601, 65);
-    fontPreview_->setAlignment(Qt::AlignCenter);
-    fontPreview_->setFont(builtPreviewFont());
-    setFontColour(fontColour_);
+    m_fontPreview = new QLabel(QString::fromLatin1(kPreviewText), alternate);
+    m_fontPreview->setObjectName("sLabel2");
+    m_fontPreview->setProperty(Skins::kExemptProperty, true);
+    m_fontPreview->setGeometry(16, 64, 601, 65);
+    m_fontPreview->setAlignment(Qt::AlignCenter);
+    m_fontPreview->setFont(builtPreviewFont());
+    setFontColour(m_fontColour);
     connect(mainFontColour, &TColorSelect::colorChanged, this, &TForm2::setFontColour);
 
-    saveButton_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton), "Сохранить", this);
-    saveButton_->setObjectName("sBitBtn1");
-    saveButton_->setGeometry(200, 560, 105, 25);
-    saveButton_->setDefault(true);
-    connect(saveButton_, &QPushButton::clicked, this, &TForm2::save);
-    cancelButton_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), "Отмена", this);
-    cancelButton_->setObjectName("sBitBtn2");
-    cancelButton_->setGeometry(320, 560, 105, 25);
-    connect(cancelButton_, &QPushButton::clicked, this, &TForm2::cancel);
+    m_saveButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton), "Сохранить", this);
+    m_saveButton->setObjectName("sBitBtn1");
+    m_saveButton->setGeometry(200, 560, 105, 25);
+    m_saveButton->setDefault(true);
+    connect(m_saveButton, &QPushButton::clicked, this, &TForm2::save);
+    m_cancelButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), "Отмена", this);
+    m_cancelButton->setObjectName("sBitBtn2");
+    m_cancelButton->setGeometry(320, 560, 105, 25);
+    connect(m_cancelButton, &QPushButton::clicked, this, &TForm2::cancel);
 }
 
-bool TForm2::alternateMode() const { return alternate_->isChecked(); }
+bool TForm2::alternateMode() const { return m_alternate->isChecked(); }
 
 void TForm2::setColourDialog(const TColorSelect::ColourDialog &dialog)
 {
-    for (TColorSelect *s : colourSelects_)
+    for (TColorSelect *s : m_colourSelects)
         s->setColourDialog(dialog);
 }
 
 void TForm2::setFontDialog(FontDialog dialog)
 {
     if (dialog)
-        fontDialog_ = std::move(dialog);
+        m_fontDialog = std::move(dialog);
 }
 
 QPoint TForm2::keptOnScreen(QPoint wanted, QSize outerSize, const QRect &available)
@@ -208,7 +208,7 @@ void TForm2::keyPressEvent(QKeyEvent *e)
 {
     // Esc is the Cancel button, not a bare close: it restores what was last saved.
     if (e->matches(QKeySequence::Cancel)) {
-        cancelButton_->click();
+        m_cancelButton->click();
         return;
     }
     QDialog::keyPressEvent(e);
@@ -227,7 +227,7 @@ Result<void, IniError> TForm2::readSkinIndex(const IniFile &ini)
     const auto index = ini.readInteger(kSkinSection, kSkinNum, stored);
     if (!index.ok())
         return fail(index.error());
-    skinList_->setItemIndex(*index);
+    m_skinList->setItemIndex(*index);
     return {};
 }
 
@@ -244,41 +244,41 @@ Result<void, IniError> TForm2::readColours(const IniFile &ini)
             const auto colour = ini.readInteger(section, keys[i], fallbacks[i]);
             if (!colour.ok())
                 return fail(colour.error());
-            colourSelects_[first + i]->setColorValue(*colour);
+            m_colourSelects[first + i]->setColorValue(*colour);
         }
-        setLcdColours(preview, {colourSelects_[first]->colorValue(), colourSelects_[first + 1]->colorValue(),
-                                colourSelects_[first + 2]->colorValue()});
+        setLcdColours(preview, {m_colourSelects[first]->colorValue(), m_colourSelects[first + 1]->colorValue(),
+                                m_colourSelects[first + 2]->colorValue()});
         return {};
     };
-    if (auto live = read(kLiveSection, 0, livePreview_, builtInLiveColours()); !live.ok())
+    if (auto live = read(kLiveSection, 0, m_livePreview, builtInLiveColours()); !live.ok())
         return live;
-    return read(kHeldSection, 3, heldPreview_, builtInHeldColours());
+    return read(kHeldSection, 3, m_heldPreview, builtInHeldColours());
 }
 
 void TForm2::skinChosen(int index)
 {
     if (index < 0)
         return;
-    skins_.setSkinName(Skins::names().at(index));
-    skins_.reload();
+    m_skins.setSkinName(Skins::names().at(index));
+    m_skins.reload();
 }
 
 void TForm2::chooseFont()
 {
     // The dialog offers no colour: the font takes the main-mode font colour.
-    const TColor colour = colourSelects_[6]->colorValue();
-    const std::optional<QFont> chosen = fontDialog_(this, dialogFont_);
+    const TColor colour = m_colourSelects[6]->colorValue();
+    const std::optional<QFont> chosen = m_fontDialog(this, m_dialogFont);
     if (!chosen)
         return; // a cancelled dialog leaves the preview as it was
-    dialogFont_ = *chosen;
-    fontPreview_->setFont(inScreenPixels(*chosen));
+    m_dialogFont = *chosen;
+    m_fontPreview->setFont(inScreenPixels(*chosen));
     setFontColour(colour);
 }
 
 void TForm2::setFontColour(TColor colour)
 {
-    fontColour_ = colour;
-    setTextColour(fontPreview_, colour);
+    m_fontColour = colour;
+    setTextColour(m_fontPreview, colour);
 }
 
 void TForm2::save()
@@ -286,33 +286,33 @@ void TForm2::save()
     // The colours come from the previews, which show what was tried. Every key goes to the file
     // in one write, so a failure (a full disk) leaves the whole old file; the main window's
     // displays and label change only once everything is in it.
-    const int skinIndex = skinList_->itemIndex();
-    const LcdColours live = lcdColours(livePreview_);
-    const LcdColours held = lcdColours(heldPreview_);
-    const QFont font = fontPreview_->font();
+    const int skinIndex = m_skinList->itemIndex();
+    const LcdColours live = lcdColours(m_livePreview);
+    const LcdColours held = lcdColours(m_heldPreview);
+    const QFont font = m_fontPreview->font();
     IniChanges keys;
-    keys.writeString(kSkinSection, kSkinName, skins_.skinName());
+    keys.writeString(kSkinSection, kSkinName, m_skins.skinName());
     keys.writeInteger(kSkinSection, kSkinNum, skinIndex);
     writeLcdColours(keys, kLiveSection, live);
     writeLcdColours(keys, kHeldSection, held);
-    keys.writeBool(kAlternateSection, kStatus, alternate_->isChecked());
+    keys.writeBool(kAlternateSection, kStatus, m_alternate->isChecked());
     keys.writeString(kAlternateSection, kFontName, font.family());
     keys.writeInteger(kAlternateSection, kFontSize, pointsOf(font));
-    keys.writeInteger(kAlternateSection, kFontColor, fontColour_);
-    if (const auto written = IniFile(settingsPath_).write(keys); !written.ok()) {
+    keys.writeInteger(kAlternateSection, kFontColor, m_fontColour);
+    if (const auto written = IniFile(m_settingsPath).write(keys); !written.ok()) {
         ErrorBox::show(written.error().message(), this);
         return; // the window stays open
     }
-    targets_.liveLabel->setFont(font);
-    setTextColour(targets_.liveLabel, fontColour_);
-    setLcdColours(targets_.liveLcd, live);
-    setLcdColours(targets_.heldLcd, held);
+    m_targets.liveLabel->setFont(font);
+    setTextColour(m_targets.liveLabel, m_fontColour);
+    setLcdColours(m_targets.liveLcd, live);
+    setLcdColours(m_targets.heldLcd, held);
     accept();
 }
 
 void TForm2::cancel()
 {
-    const IniFile ini(settingsPath_);
+    const IniFile ini(m_settingsPath);
     Result<void, IniError> read = readColours(ini);
     if (read.ok())
         read = readSkinIndex(ini);

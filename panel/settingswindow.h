@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "appearance.h"
-#include "colorselect.h"
-#include "inifile.h"
+#include "panel/appearance.h"
+#include "panel/colorselect.h"
+#include "toolkit/inifile.h"
 
 #include <QDialog>
 #include <QFont>
@@ -64,21 +64,21 @@ private:
     void setFontColour(TColor colour);
     void cancel();
 
-    AppearanceTargets targets_;
-    TSkinManager &skins_;
-    QString settingsPath_;
-    FontDialog fontDialog_;
+    AppearanceTargets m_targets;
+    TSkinManager &m_skins;
+    QString m_settingsPath;
+    FontDialog m_fontDialog;
 
-    std::array<TColorSelect *, 8> colourSelects_{}; // sColorSelect1 .. sColorSelect8
-    TLCDLine *livePreview_ = nullptr;
-    TLCDLine *heldPreview_ = nullptr;
-    TRadioGroup *skinList_ = nullptr;
-    QCheckBox *alternate_ = nullptr;
-    QPushButton *fontButton_ = nullptr;
-    QLabel *fontPreview_ = nullptr;
-    QPushButton *saveButton_ = nullptr;
-    QPushButton *cancelButton_ = nullptr;
+    std::array<TColorSelect *, 8> m_colourSelects{}; // sColorSelect1 .. sColorSelect8
+    TLCDLine *m_livePreview = nullptr;
+    TLCDLine *m_heldPreview = nullptr;
+    TRadioGroup *m_skinList = nullptr;
+    QCheckBox *m_alternate = nullptr;
+    QPushButton *m_fontButton = nullptr;
+    QLabel *m_fontPreview = nullptr;
+    QPushButton *m_saveButton = nullptr;
+    QPushButton *m_cancelButton = nullptr;
 
-    TColor fontColour_;  // the font preview's colour, as a colour value for the file
-    QFont dialogFont_;   // where the font dialog starts: the font last confirmed in it
+    TColor m_fontColour;  // the font preview's colour, as a colour value for the file
+    QFont m_dialogFont;   // where the font dialog starts: the font last confirmed in it
 };

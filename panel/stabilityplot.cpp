@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "stabilityplot.h"
+#include "panel/stabilityplot.h"
 
-#include "logticker.h"
+#include "panel/logticker.h"
 
 #include <algorithm>
 #include <cmath>

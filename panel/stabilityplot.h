@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "stability.h"
+#include "stats/stability.h"
 
 #include <qcustomplot.h>
 

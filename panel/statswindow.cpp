@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "statswindow.h"
+#include "panel/statswindow.h"
 
-#include "cp1251.h"
-#include "errorbox.h"
-#include "panelcontroller.h"
-#include "reading.h"
-#include "stabilityplot.h"
-#include "stabilitytablemodel.h"
-#include "stripchart.h"
+#include "controller/panelcontroller.h"
+#include "panel/stabilityplot.h"
+#include "panel/stripchart.h"
+#include "stats/reading.h"
+#include "stats/stabilitytablemodel.h"
+#include "toolkit/cp1251.h"
+#include "toolkit/errorbox.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "format.h"
-#include "report.h"
-#include "statsmodel.h"
+#include "stats/format.h"
+#include "stats/report.h"
+#include "stats/statsmodel.h"
 
 #include <QElapsedTimer>
 #include <QMetaObject>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "statuspanel.h"
+#include "panel/statuspanel.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -17,16 +17,16 @@ StatusPanel::StatusPanel(int width, QWidget *parent) : QWidget(parent)
 
 void StatusPanel::setText(const QString &text)
 {
-    if (text == text_)
+    if (text == m_text)
         return;
-    text_ = text;
-    std::swap(run_, previous_);
-    layOut(text_, run_);
-    if (!run_.valid || !previous_.valid) {
+    m_text = text;
+    std::swap(m_run, m_previous);
+    layOut(m_text, m_run);
+    if (!m_run.valid || !m_previous.valid) {
         update();
         return;
     }
-    const QRect changed = changedRect(previous_, run_);
+    const QRect changed = changedRect(m_previous, m_run);
     if (!changed.isEmpty())
         update(changed);
 }
@@ -34,14 +34,14 @@ void StatusPanel::setText(const QString &text)
 void StatusPanel::changeEvent(QEvent *e)
 {
     if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) {
-        font_ = QRawFont();
-        glyphs_.clear();
-        kerning_.clear();
-        layOut(text_, run_);
-        previous_.valid = false;
+        m_font = QRawFont();
+        m_glyphs.clear();
+        m_kerning.clear();
+        layOut(m_text, m_run);
+        m_previous.valid = false;
     }
     if (e->type() == QEvent::PaletteChange || e->type() == QEvent::StyleChange)
-        box_ = QPixmap();
+        m_box = QPixmap();
     QWidget::changeEvent(e);
 }
 
@@ -49,10 +49,10 @@ void StatusPanel::paintEvent(QPaintEvent *)
 {
     // The sunken box is the same at every tick: drawn once, then copied.
     const qreal ratio = devicePixelRatioF();
-    if (box_.size() != size() * ratio) {
-        box_ = QPixmap(size() * ratio);
-        box_.setDevicePixelRatio(ratio);
-        QPainter b(&box_);
+    if (m_box.size() != size() * ratio) {
+        m_box = QPixmap(size() * ratio);
+        m_box.setDevicePixelRatio(ratio);
+        QPainter b(&m_box);
         b.fillRect(rect(), palette().window());
         b.setPen(palette().color(QPalette::Mid));
         b.drawLine(0, 0, width() - 1, 0);
@@ -62,16 +62,16 @@ void StatusPanel::paintEvent(QPaintEvent *)
         b.drawLine(1, height() - 1, width() - 1, height() - 1);
     }
     QPainter p(this);
-    p.drawPixmap(0, 0, box_);
+    p.drawPixmap(0, 0, m_box);
     p.setPen(palette().color(QPalette::WindowText));
-    if (!run_.valid) {
-        p.drawText(textBox(), Qt::AlignVCenter | Qt::AlignLeft, text_);
+    if (!m_run.valid) {
+        p.drawText(textBox(), Qt::AlignVCenter | Qt::AlignLeft, m_text);
         return;
     }
     QGlyphRun glyphs;
-    glyphs.setRawFont(font_);
-    glyphs.setGlyphIndexes(run_.indexes);
-    glyphs.setPositions(run_.positions);
+    glyphs.setRawFont(m_font);
+    glyphs.setGlyphIndexes(m_run.indexes);
+    glyphs.setPositions(m_run.positions);
     p.setClipRect(textBox(), Qt::IntersectClip); // nothing outside the box, as drawText
     p.drawGlyphRun(origin(), glyphs);
 }
@@ -81,32 +81,32 @@ void StatusPanel::layOut(const QString &text, Run &run)
     run.indexes.resize(0);
     run.positions.resize(0);
     run.valid = false;
-    if (!font_.isValid())
-        font_ = QRawFont::fromFont(font());
-    if (!font_.isValid())
+    if (!m_font.isValid())
+        m_font = QRawFont::fromFont(font());
+    if (!m_font.isValid())
         return;
     qreal x = 0;
     QChar previous;
     for (const QChar c : text) {
-        auto it = glyphs_.constFind(c.unicode());
-        if (it == glyphs_.cend()) {
+        auto it = m_glyphs.constFind(c.unicode());
+        if (it == m_glyphs.cend()) {
             Glyph g;
-            const QList<quint32> found = font_.glyphIndexesForString(QString(c));
+            const QList<quint32> found = m_font.glyphIndexesForString(QString(c));
             if (c.unicode() >= 0x20 && !c.isSurrogate() && found.size() == 1 && found[0] != 0) {
                 g.index = found[0];
                 g.advance = QFontMetricsF(font()).horizontalAdvance(c);
             }
-            it = glyphs_.insert(c.unicode(), g);
+            it = m_glyphs.insert(c.unicode(), g);
         }
         if (it->index == 0)
             return;
         if (!previous.isNull() && font().kerning()) {
             // The pair's own spacing, as shaping the two would give it; looked up once.
             const quint32 pair = quint32(previous.unicode()) << 16 | c.unicode();
-            auto k = kerning_.constFind(pair);
-            if (k == kerning_.cend())
-                k = kerning_.insert(pair, QFontMetricsF(font()).horizontalAdvance(QString(previous) + c)
-                                              - glyphs_.value(previous.unicode()).advance - it->advance);
+            auto k = m_kerning.constFind(pair);
+            if (k == m_kerning.cend())
+                k = m_kerning.insert(pair, QFontMetricsF(font()).horizontalAdvance(QString(previous) + c)
+                                              - m_glyphs.value(previous.unicode()).advance - it->advance);
             x += *k;
         }
         run.indexes.append(it->index);
@@ -121,8 +121,8 @@ QPointF StatusPanel::origin() const
 {
     // Where drawing the text would put its one line: the line's box centred in the text box.
     const QRect box = textBox();
-    const qreal lineHeight = font_.ascent() + font_.descent();
-    return QPointF(box.left(), box.top() + (box.height() - lineHeight) / 2 + font_.ascent());
+    const qreal lineHeight = m_font.ascent() + m_font.descent();
+    return QPointF(box.left(), box.top() + (box.height() - lineHeight) / 2 + m_font.ascent());
 }
 
 QRect StatusPanel::changedRect(const Run &before, const Run &after) const
@@ -143,7 +143,7 @@ QRect StatusPanel::changedRect(const Run &before, const Run &after) const
     const QPointF o = origin();
     auto add = [&](const Run &run, qsizetype end) {
         for (qsizetype i = first; i < end; ++i)
-            ink |= font_.boundingRect(run.indexes[i]).translated(o + run.positions[i]);
+            ink |= m_font.boundingRect(run.indexes[i]).translated(o + run.positions[i]);
     };
     add(before, endBefore);
     add(after, endAfter);

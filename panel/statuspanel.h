@@ -17,7 +17,7 @@ class StatusPanel : public QWidget
 public:
     StatusPanel(int width, QWidget *parent = nullptr);
     void setText(const QString &text);
-    const QString &text() const { return text_; }
+    const QString &text() const { return m_text; }
 
 protected:
     void paintEvent(QPaintEvent *e) override;
@@ -43,11 +43,11 @@ private:
     // The pixels that differ between the two runs' pictures.
     QRect changedRect(const Run &before, const Run &after) const;
 
-    QString text_;
-    Run run_;      // of text_, as the next paint draws it
-    Run previous_; // of the text before; its lists are reused, so a tick allocates nothing
-    QPixmap box_;   // the sunken box without the text
-    QRawFont font_; // the widget's font, once looked up
-    QHash<char16_t, Glyph> glyphs_;
-    QHash<quint32, qreal> kerning_; // by the pair's two characters
+    QString m_text;
+    Run m_run;      // of m_text, as the next paint draws it
+    Run m_previous; // of the text before; its lists are reused, so a tick allocates nothing
+    QPixmap m_box;   // the sunken box without the text
+    QRawFont m_font; // the widget's font, once looked up
+    QHash<char16_t, Glyph> m_glyphs;
+    QHash<quint32, qreal> m_kerning; // by the pair's two characters
 };

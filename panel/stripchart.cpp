@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "stripchart.h"
+#include "panel/stripchart.h"
 
-#include "logticker.h"
-#include "series.h"
+#include "panel/logticker.h"
+#include "stats/series.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "titlebar.h"
+#include "panel/titlebar.h"
 
-#include "identity.h"
+#include "toolkit/identity.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,9 +26,9 @@ TitleBar::TitleBar(QWidget *parent) : QWidget(parent)
     info->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(info);
 
-    items_ = new QHBoxLayout;
-    items_->setSpacing(10);
-    row->addLayout(items_);
+    m_items = new QHBoxLayout;
+    m_items->setSpacing(10);
+    row->addLayout(m_items);
     row->addStretch(1);
 
     auto button = [this, row](QStyle::StandardPixmap pm, const QString &name) {
@@ -57,7 +57,7 @@ QToolButton *TitleBar::addItem(const QIcon &icon, const QString &hint, const QSt
     b->setAutoRaise(true);
     b->setToolTip(hint);
     b->setCursor(Qt::PointingHandCursor);
-    items_->addWidget(b);
+    m_items->addWidget(b);
     return b;
 }
 

@@ -23,5 +23,5 @@ protected:
     void paintEvent(QPaintEvent *e) override;
 
 private:
-    class QHBoxLayout *items_;
+    class QHBoxLayout *m_items;
 };

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "allan.h"
-#include "stability.h"
+#include "stats/allan.h"
+#include "stats/stability.h"
 
 #include <algorithm>
 #include <cmath>

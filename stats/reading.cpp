@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "reading.h"
+#include "stats/reading.h"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "os/result.h"
-#include "series.h"
+#include "stats/series.h"
 
 #include <QByteArray>
 #include <QIODevice>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "format.h"
-#include "stability.h"
-#include "statsmodel.h"
+#include "stats/format.h"
+#include "stats/stability.h"
+#include "stats/statsmodel.h"
 
 #include <QStringList>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "runningstats.h"
+#include "stats/runningstats.h"
 
 #include <algorithm>
 #include <cmath>

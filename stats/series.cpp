@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "series.h"
+#include "stats/series.h"
 
 void Series::add(double time, double value)
 {

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "allan.h"
-#include "reading.h"
-#include "runningstats.h"
-#include "stability.h"
+#include "stats/allan.h"
+#include "stats/reading.h"
+#include "stats/runningstats.h"
+#include "stats/stability.h"
 
 #include <QByteArray>
 

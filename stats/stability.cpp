@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "stability.h"
+#include "stats/stability.h"
 
-#include "confidence.h"
+#include "stats/confidence.h"
 
 #include <QStringList>
 

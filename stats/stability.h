@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "allan.h"
 #include "os/result.h"
-#include "noise.h"
+#include "stats/allan.h"
+#include "stats/noise.h"
 
 #include <QString>
 #include <QtGlobal>

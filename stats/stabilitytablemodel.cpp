@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "stabilitytablemodel.h"
+#include "stats/stabilitytablemodel.h"
 
-#include "report.h"
+#include "stats/report.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "statsmodel.h"
+#include "stats/statsmodel.h"
 
 #include <algorithm>
 

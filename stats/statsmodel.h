@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "recordfile.h"
-#include "series.h"
+#include "stats/recordfile.h"
+#include "stats/series.h"
 
 #include <QByteArray>
 #include <QString>

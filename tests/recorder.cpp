@@ -4,7 +4,7 @@
 // recording and prints, after each receive event that added records, the record file it would
 // write if the recording ended now, as "RECORDS <count> <bytes as hex>".
 
-#include "panelcontroller.h"
+#include "controller/panelcontroller.h"
 
 #include <QCoreApplication>
 

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The behaviour both programs' windows must show, as one table run against each, then what
 // only the compact program has.
-#include "faultyports.h"
-#include "litewindow.h"
-#include "mainwindow.h"
-#include "portlist.h"
-#include "pty.h"
-#include "tlcdline.h"
-#include "watched.h"
+#include "lcd/tlcdline.h"
+#include "link/portlistpoller.h"
+#include "panel-lite/litewindow.h"
+#include "panel/mainwindow.h"
+#include "tests/support/faultyports.h"
+#include "tests/support/pty.h"
+#include "tests/support/watched.h"
 
 #include <QAbstractItemView>
 #include <QClipboard>

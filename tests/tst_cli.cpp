@@ -2,17 +2,17 @@
 // The command line qv274 as scripts use it: exit codes, the record files it writes while the
 // counter talks, what a kill leaves on disk, and the statistics of a file written by panel.
 
-#include "displayfeed.h"
-#include "files.h"
-#include "format.h"
-#include "hostilefiles.h"
-#include "portdetails.h"
-#include "portlist.h"
-#include "pty.h"
-#include "recordfile.h"
-#include "recording.h"
-#include "seriallink.h"
-#include "simulator.h"
+#include "controller/recordlog.h"
+#include "link/displayfeed.h"
+#include "link/portlistpoller.h"
+#include "link/seriallink.h"
+#include "stats/format.h"
+#include "stats/recordfile.h"
+#include "tests/support/files.h"
+#include "tests/support/hostilefiles.h"
+#include "tests/support/pty.h"
+#include "tests/support/simulator.h"
+#include "tools/portdetails.h"
 
 #include <QDir>
 #include <QJsonArray>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mainwindow.h"
-#include "pty.h"
-#include "watched.h"
-#include "seriallink.h"
-#include "simulator.h"
-#include "tlcdline.h"
+#include "lcd/tlcdline.h"
+#include "link/seriallink.h"
+#include "panel/mainwindow.h"
+#include "tests/support/pty.h"
+#include "tests/support/simulator.h"
+#include "tests/support/watched.h"
 
 #include <QComboBox>
 #include <QLabel>

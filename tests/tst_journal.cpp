@@ -3,13 +3,13 @@
 // is killed with SIGKILL, and the next start offers what it had, byte for byte what the
 // normal end of its recording would have written.
 
-#include "files.h"
-#include "journal.h"
-#include "leftrecordings.h"
-#include "mainwindow.h"
-#include "pty.h"
-#include "questionbox.h"
-#include "watched.h"
+#include "controller/recordjournal.h"
+#include "frontpanel/leftrecordings.h"
+#include "panel/mainwindow.h"
+#include "tests/support/files.h"
+#include "tests/support/pty.h"
+#include "tests/support/questionbox.h"
+#include "tests/support/watched.h"
 
 #include <QApplication>
 #include <QDir>

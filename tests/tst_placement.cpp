@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "identity.h"
-#include "litewindow.h"
-#include "mainwindow.h"
-#include "watched.h"
-#include "windowsystem.h"
+#include "frontpanel/windowsystem.h"
+#include "panel-lite/litewindow.h"
+#include "panel/mainwindow.h"
+#include "tests/support/watched.h"
+#include "toolkit/identity.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -50,7 +50,7 @@ private slots:
         if (lite)
             w = std::make_unique<Watched<LiteWindow>>();
         else
-            w = std::make_unique<Watched<TForm1>>(nullptr, QDir(dir_.path()).filePath("settings.ini"));
+            w = std::make_unique<Watched<TForm1>>(nullptr, QDir(m_dir.path()).filePath("settings.ini"));
         QVERIFY2(w->width() > available.width(), "the screen is meant to be too small");
         QVERIFY2(w->x() >= available.left() && w->y() >= available.top(),
                  qPrintable(QString("placed at %1,%2 on %3,%4 %5x%6")
@@ -66,7 +66,7 @@ private slots:
     {
         identifyApplication("ru.qv274.panel");
         QCOMPARE(QGuiApplication::desktopFileName(), QString("ru.qv274.panel"));
-        Watched<TForm1> panel(nullptr, QDir(dir_.path()).filePath("settings.ini"));
+        Watched<TForm1> panel(nullptr, QDir(m_dir.path()).filePath("settings.ini"));
         QCOMPARE(panel.windowTitle(), Identity::kApplicationTitle);
         QVERIFY(!panel.windowIcon().isNull());
         QVERIFY(!panel.windowIcon().pixmap(32).isNull());
@@ -76,7 +76,7 @@ private slots:
     }
 
 private:
-    QTemporaryDir dir_;
+    QTemporaryDir m_dir;
 };
 
 int main(int argc, char *argv[])

@@ -4,10 +4,10 @@
 // lines a second. ctest runs a short version (label "soak"); scripts/soak runs the long one
 // (QV274_SOAK=long, label "long").
 
-#include "files.h"
-#include "panelcontroller.h"
-#include "pty.h"
-#include "simulator.h"
+#include "controller/panelcontroller.h"
+#include "tests/support/files.h"
+#include "tests/support/pty.h"
+#include "tests/support/simulator.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -4,11 +4,11 @@
 // runs of known noise recorded by qv274 log, whose stability table must find the noise the
 // simulator was told to make, and the window showing that table as the command line does.
 
-#include "format.h"
-#include "mainwindow.h"
-#include "simulator.h"
-#include "statswindow.h"
-#include "watched.h"
+#include "panel/mainwindow.h"
+#include "panel/statswindow.h"
+#include "stats/format.h"
+#include "tests/support/simulator.h"
+#include "tests/support/watched.h"
 
 #include <qcustomplot.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "boxpresenter.h"
+#include "toolkit/boxpresenter.h"
 
-#include "identity.h"
+#include "toolkit/identity.h"
 
 #include <QPushButton>
 #include <QWidget>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "colour.h"
+#include "toolkit/colour.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "errorbox.h"
+#include "toolkit/errorbox.h"
 
-#include "boxpresenter.h"
+#include "toolkit/boxpresenter.h"
 
 QString ErrorBox::boxText(const QString &message)
 {

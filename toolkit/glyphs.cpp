@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "glyphs.h"
+#include "toolkit/glyphs.h"
 
 #include <QGuiApplication>
 #include <QIconEngine>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "version.h"
+#include "toolkit/version.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "inifile.h"
+#include "toolkit/inifile.h"
 
-#include "cp1251.h"
+#include "toolkit/cp1251.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -280,18 +280,18 @@ QString programSettingsPath()
 }
 
 IniError::IniError(Kind kind, const QString &path)
-    : kind_(kind),
-      message_((kind == Kind::Read ? QStringLiteral("Unable to read %1") : QStringLiteral("Unable to write to %1"))
+    : m_kind(kind),
+      m_message((kind == Kind::Read ? QStringLiteral("Unable to read %1") : QStringLiteral("Unable to write to %1"))
                    .arg(QDir::toNativeSeparators(path)))
 {
 }
 
-IniFile::IniFile(QString fullPath) : path_(std::move(fullPath)) {}
+IniFile::IniFile(QString fullPath) : m_path(std::move(fullPath)) {}
 
 Result<QString, IniError> IniFile::readString(const QString &section, const QString &key,
                                               const QString &fallback) const
 {
-    const auto value = readValue(path_, section, key);
+    const auto value = readValue(m_path, section, key);
     if (!value.ok())
         return fail(value.error());
     return *value ? Cp1251::toUnicode(**value) : fallback;
@@ -299,7 +299,7 @@ Result<QString, IniError> IniFile::readString(const QString &section, const QStr
 
 Result<int, IniError> IniFile::readInteger(const QString &section, const QString &key, int fallback) const
 {
-    const auto value = readValue(path_, section, key);
+    const auto value = readValue(m_path, section, key);
     if (!value.ok())
         return fail(value.error());
     int n = 0;
@@ -316,7 +316,7 @@ Result<bool, IniError> IniFile::readBool(const QString &section, const QString &
 
 void IniChanges::writeString(const QString &section, const QString &key, const QString &value)
 {
-    keys_.append({section, key, value});
+    m_keys.append({section, key, value});
 }
 
 void IniChanges::writeInteger(const QString &section, const QString &key, int value)
@@ -331,7 +331,7 @@ void IniChanges::writeBool(const QString &section, const QString &key, bool valu
 
 Result<void, IniError> IniFile::write(const IniChanges &changes)
 {
-    const auto old = readFile(path_, IniError::Kind::Write);
+    const auto old = readFile(m_path, IniError::Kind::Write);
     if (!old.ok())
         return fail(old.error());
     QList<Line> lines = *old ? splitLines(**old) : QList<Line>();
@@ -343,10 +343,10 @@ Result<void, IniError> IniFile::write(const IniChanges &changes)
     // flush matters: QSaveFile::commit() (Qt 6.4) can miss a failure of its own final flush
     // and rename a truncated file into place when the disk fills.
     const QByteArray bytes = joinLines(lines);
-    const IniError failed(IniError::Kind::Write, path_);
+    const IniError failed(IniError::Kind::Write, m_path);
     if (bytes.size() > kMaxSize)
         return fail(failed); // it could not be read back
-    QSaveFile out(path_);
+    QSaveFile out(m_path);
     if (!out.open(QIODevice::WriteOnly))
         return fail(failed);
     if (out.write(bytes) != bytes.size() || !out.flush()) {

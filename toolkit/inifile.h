@@ -36,12 +36,12 @@ class IniError
 public:
     enum class Kind { Read, Write };
     IniError(Kind kind, const QString &path);
-    Kind kind() const { return kind_; }
-    const QString &message() const { return message_; }
+    Kind kind() const { return m_kind; }
+    const QString &message() const { return m_message; }
 
 private:
-    Kind kind_;
-    QString message_;
+    Kind m_kind;
+    QString m_message;
 };
 
 // Keys to write together: IniFile::write() puts every one of them in the file in one step.
@@ -58,10 +58,10 @@ public:
     {
         QString section, key, value;
     };
-    const QList<Key> &keys() const { return keys_; }
+    const QList<Key> &keys() const { return m_keys; }
 
 private:
-    QList<Key> keys_;
+    QList<Key> m_keys;
 };
 
 // Key-by-key access to one INI file, in the form other INI tools read and write:
@@ -92,7 +92,7 @@ public:
 
     explicit IniFile(QString fullPath);
 
-    QString path() const { return path_; }
+    QString path() const { return m_path; }
 
     // The value with the blanks around it removed, or fallback when the key is missing.
     Result<QString, IniError> readString(const QString &section, const QString &key, const QString &fallback) const;
@@ -112,5 +112,5 @@ public:
     Result<void, IniError> write(const IniChanges &changes);
 
 private:
-    QString path_;
+    QString m_path;
 };

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "skins.h"
+#include "toolkit/skins.h"
 
-#include "fonts.h"
+#include "toolkit/fonts.h"
 
 #include <QApplication>
 #include <QColor>

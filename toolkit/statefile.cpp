@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "statefile.h"
+#include "toolkit/statefile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "portdetails.h"
+#include "tools/portdetails.h"
 
-#include "seriallink.h"
+#include "link/seriallink.h"
 
 #include <QSerialPortInfo>
 

@@ -3,11 +3,11 @@
 // to CSV in the record format of the programs, prints the statistics of record files and
 // presses keys. English; errors on stderr; exit codes in qv274_cli.h.
 
-#include "qv274_cli.h"
+#include "tools/qv274_cli.h"
 
-#include "portdetails.h"
-#include "seriallink.h"
-#include "version.h"
+#include "link/seriallink.h"
+#include "toolkit/version.h"
+#include "tools/portdetails.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // qv274 log: every display line to CSV as it comes, for hours or days, in constant memory.
 
-#include "qv274_cli.h"
+#include "tools/qv274_cli.h"
 
-#include "displayfeed.h"
-#include "format.h"
+#include "controller/recordlog.h"
+#include "link/displayfeed.h"
+#include "link/portreturn.h"
+#include "link/seriallink.h"
 #include "os/console.h"
 #include "os/files.h"
-#include "reading.h"
-#include "portreturn.h"
-#include "recording.h"
-#include "series.h"
-#include "seriallink.h"
+#include "stats/format.h"
+#include "stats/reading.h"
+#include "stats/series.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

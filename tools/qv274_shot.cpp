@@ -10,15 +10,15 @@
 // --skins draws panel's main and settings windows in each of the 30 skins on one sheet.
 // --clock puts a fixed text in panel's status-bar clock, so a picture comes out the same twice.
 // --stats pictures panel's statistics window over ten minutes of readings made from a fixed seed.
-#include "boxpresenter.h"
-#include "fonts.h"
-#include "litewindow.h"
-#include "mainwindow.h"
-#include "recording.h"
-#include "settingswindow.h"
-#include "skins.h"
-#include "statswindow.h"
-#include "statuspanel.h"
+#include "controller/recordlog.h"
+#include "panel-lite/litewindow.h"
+#include "panel/mainwindow.h"
+#include "panel/settingswindow.h"
+#include "panel/statswindow.h"
+#include "panel/statuspanel.h"
+#include "toolkit/boxpresenter.h"
+#include "toolkit/fonts.h"
+#include "toolkit/skins.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -15,7 +15,7 @@
 
 #include "os/console.h"
 #include "os/serial.h"
-#include "version.h"
+#include "toolkit/version.h"
 
 #include <algorithm>
 #include <array>

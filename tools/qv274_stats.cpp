@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // qv274 stats: the figures and the Allan table of record files, as text or JSON.
 
-#include "qv274_cli.h"
+#include "tools/qv274_cli.h"
 
-#include "format.h"
-#include "recordfile.h"
-#include "report.h"
+#include "stats/format.h"
+#include "stats/recordfile.h"
+#include "stats/report.h"
 
 #include <QCommandLineParser>
 #include <QFile>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "faultyports.h"
-#include "files.h"
-#include "hostilefiles.h"
-#include "panelcontroller.h"
-#include "portlist.h"
-#include "pty.h"
+#include "controller/panelcontroller.h"
+#include "link/portlistpoller.h"
+#include "tests/support/faultyports.h"
+#include "tests/support/files.h"
+#include "tests/support/hostilefiles.h"
+#include "tests/support/pty.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "files.h"
-#include "recording.h"
+#include "controller/recordlog.h"
+#include "tests/support/files.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,18 +2,18 @@
 // What the front panel costs to show: paints gathered into display frames, an exchange
 // indicator that looks like the skinned progress bar without its drawing, and display labels
 // that show text as text and draw nothing where it has no ink.
-#include "displaylabel.h"
-#include "exchangeindicator.h"
-#include "fonts.h"
-#include "framepacer.h"
-#include "leftrecordings.h"
-#include "frontpanel.h"
-#include "lcdrender.h"
-#include "painting.h"
-#include "pty.h"
-#include "questionbox.h"
-#include "skins.h"
-#include "tlcdline.h"
+#include "frontpanel/displaylabel.h"
+#include "frontpanel/exchangeindicator.h"
+#include "frontpanel/framepacer.h"
+#include "frontpanel/frontpanel.h"
+#include "frontpanel/leftrecordings.h"
+#include "lcd/lcdrender.h"
+#include "lcd/tlcdline.h"
+#include "tests/support/painting.h"
+#include "tests/support/pty.h"
+#include "tests/support/questionbox.h"
+#include "toolkit/fonts.h"
+#include "toolkit/skins.h"
 
 #include <QComboBox>
 #include <QMessageBox>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "lcdchar.h"
-#include "lcdlook.h"
-#include "lcdrender.h"
+#include "lcd/lcdchar.h"
+#include "lcd/lcdlook.h"
+#include "lcd/lcdrender.h"
 
 #include <QtTest>
 

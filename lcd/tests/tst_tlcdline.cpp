@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "painting.h"
-#include "tlcdline.h"
+#include "lcd/tlcdline.h"
+#include "tests/support/painting.h"
 
 #include <QMetaEnum>
 #include <QMetaProperty>

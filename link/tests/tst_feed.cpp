@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "displayfeed.h"
+#include "link/displayfeed.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "faultyports.h"
-#include "pty.h"
-#include "seriallink.h"
+#include "link/seriallink.h"
+#include "tests/support/faultyports.h"
+#include "tests/support/pty.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "faultyports.h"
-#include "portlist.h"
-#include "seriallink.h"
+#include "link/portlistpoller.h"
+#include "link/seriallink.h"
+#include "tests/support/faultyports.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "files.h"
-#include "hostilefiles.h"
 #include "os/files.h"
 #include "os/result.h"
+#include "tests/support/files.h"
+#include "tests/support/hostilefiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>

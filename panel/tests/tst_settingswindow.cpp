@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "files.h"
-#include "hostilefiles.h"
-#include "appearance.h"
-#include "fontdialog.h"
-#include "inifile.h"
-#include "lcdlook.h"
-#include "radiogroup.h"
-#include "settingswindow.h"
-#include "skins.h"
-#include "tlcdline.h"
-#include "watched.h"
+#include "lcd/lcdlook.h"
+#include "lcd/tlcdline.h"
+#include "panel/appearance.h"
+#include "panel/fontdialog.h"
+#include "panel/radiogroup.h"
+#include "panel/settingswindow.h"
+#include "tests/support/files.h"
+#include "tests/support/hostilefiles.h"
+#include "tests/support/watched.h"
+#include "toolkit/inifile.h"
+#include "toolkit/skins.h"
 
 #include <QCheckBox>
 #include <QComboBox>

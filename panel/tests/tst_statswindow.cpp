@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "errorbox.h"
-#include "format.h"
-#include "inifile.h"
-#include "mainwindow.h"
-#include "pty.h"
-#include "recording.h"
-#include "statswindow.h"
-#include "tlcdline.h"
-#include "watched.h"
+#include "controller/recordlog.h"
+#include "lcd/tlcdline.h"
+#include "panel/mainwindow.h"
+#include "panel/statswindow.h"
+#include "stats/format.h"
+#include "tests/support/pty.h"
+#include "tests/support/watched.h"
+#include "toolkit/errorbox.h"
+#include "toolkit/inifile.h"
 
 #include <qcustomplot.h>
 

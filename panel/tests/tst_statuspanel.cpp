@@ -2,11 +2,11 @@
 // The status bar's panels place their glyphs themselves and repaint only the glyphs that
 // change (the clock changes 20 times a second): what they show must be what drawing the text
 // shows.
-#include "fonts.h"
-#include "skins.h"
-#include "statuspanel.h"
+#include "panel/statuspanel.h"
+#include "toolkit/fonts.h"
+#include "toolkit/skins.h"
 
-#include "painting.h"
+#include "tests/support/painting.h"
 
 #include <QPainter>
 #include <QtTest>

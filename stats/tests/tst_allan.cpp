@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "allan.h"
-#include "runningstats.h"
+#include "stats/allan.h"
+#include "stats/runningstats.h"
 
 #include <QtTest>
 

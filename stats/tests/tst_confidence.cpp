@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "confidence.h"
-#include "stability.h"
+#include "stats/confidence.h"
+#include "stats/stability.h"
 
 #include <QtTest>
 

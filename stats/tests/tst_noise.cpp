@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "noise.h"
-#include "stability.h"
+#include "stats/noise.h"
+#include "stats/stability.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "reading.h"
-#include "series.h"
+#include "stats/reading.h"
+#include "stats/series.h"
 
 #include <QtTest>
 

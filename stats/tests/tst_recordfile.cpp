@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "recordfile.h"
+#include "stats/recordfile.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "report.h"
-#include "stabilitytablemodel.h"
+#include "stats/report.h"
+#include "stats/stabilitytablemodel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "format.h"
-#include "runningstats.h"
+#include "stats/format.h"
+#include "stats/runningstats.h"
 
 #include <QtTest>
 

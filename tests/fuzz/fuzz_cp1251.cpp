@@ -3,8 +3,8 @@
 // file's text) and as UTF-16 code units (any text the program may have to write), so that lone
 // and paired surrogates, U+FFFD and characters just outside the table all come up.
 
-#include "check.h"
-#include "cp1251.h"
+#include "tests/fuzz/check.h"
+#include "toolkit/cp1251.h"
 
 #include <array>
 #include <cstddef>

@@ -7,8 +7,8 @@
 // definition of the last line one byte at a time: the last line, the display lines completed
 // (each once, in order), the step count and the numeric part; and the heap stays bounded.
 
-#include "check.h"
-#include "displayfeed.h"
+#include "link/displayfeed.h"
+#include "tests/fuzz/check.h"
 
 #include <sanitizer/allocator_interface.h>
 
@@ -32,42 +32,42 @@ class Model
 public:
     void receive(const QByteArray &chunk, bool hold)
     {
-        completed_.clear();
+        m_completed.clear();
         for (const char b : chunk) {
-            if (b == '\n' && lastWasCr_) {
-                previous_ = line_.left(std::min(lineLength_ - 1, kKeep));
-                if (previous_.size() > 15)
-                    completed_.append(previous_);
-                line_.clear();
-                lineLength_ = 0;
-                endsWithPair_ = true;
+            if (b == '\n' && m_lastWasCr) {
+                m_previous = m_line.left(std::min(m_lineLength - 1, kKeep));
+                if (m_previous.size() > 15)
+                    m_completed.append(m_previous);
+                m_line.clear();
+                m_lineLength = 0;
+                m_endsWithPair = true;
             } else {
-                if (line_.size() < kKeep)
-                    line_.append(b);
-                ++lineLength_;
-                endsWithPair_ = false;
+                if (m_line.size() < kKeep)
+                    m_line.append(b);
+                ++m_lineLength;
+                m_endsWithPair = false;
             }
-            lastWasCr_ = b == '\r';
+            m_lastWasCr = b == '\r';
         }
-        stepped_ = !hold && !chunk.isEmpty() && chunk.back() == '\n';
-        if (stepped_)
-            steps_ = steps_ % 10 + 1;
+        m_stepped = !hold && !chunk.isEmpty() && chunk.back() == '\n';
+        if (m_stepped)
+            m_steps = m_steps % 10 + 1;
     }
 
-    QByteArray lastLine() const { return endsWithPair_ ? previous_ : line_; }
-    const QByteArrayList &completed() const { return completed_; } // in the last chunk
-    bool stepped() const { return stepped_; }
-    int steps() const { return steps_; }
+    QByteArray lastLine() const { return m_endsWithPair ? m_previous : m_line; }
+    const QByteArrayList &completed() const { return m_completed; } // in the last chunk
+    bool stepped() const { return m_stepped; }
+    int steps() const { return m_steps; }
 
 private:
-    QByteArray line_;      // the line still arriving, its first kKeep bytes
-    qsizetype lineLength_ = 0;
-    QByteArray previous_;  // the line before the last pair
-    QByteArrayList completed_;
-    bool lastWasCr_ = false;
-    bool endsWithPair_ = false;
-    bool stepped_ = false;
-    int steps_ = 0;
+    QByteArray m_line;      // the line still arriving, its first kKeep bytes
+    qsizetype m_lineLength = 0;
+    QByteArray m_previous;  // the line before the last pair
+    QByteArrayList m_completed;
+    bool m_lastWasCr = false;
+    bool m_endsWithPair = false;
+    bool m_stepped = false;
+    int m_steps = 0;
 };
 
 bool numeric(char c) { return (c >= '0' && c <= '9') || c == '.' || c == ','; }

@@ -11,9 +11,9 @@
 //   key's value and keeps every other line, in order; two keys written together give the file
 //   the two writes one after the other give.
 
-#include "check.h"
-#include "cp1251.h"
-#include "inifile.h"
+#include "tests/fuzz/check.h"
+#include "toolkit/cp1251.h"
+#include "toolkit/inifile.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

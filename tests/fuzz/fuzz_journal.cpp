@@ -9,8 +9,8 @@
 // - The recording's start is always known: from the header, else from the file's name.
 // - A journal without records and without damage is removed; nothing else is.
 
-#include "check.h"
-#include "journal.h"
+#include "controller/recordjournal.h"
+#include "tests/fuzz/check.h"
 
 #include <QDir>
 #include <QFile>

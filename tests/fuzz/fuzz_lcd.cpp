@@ -8,10 +8,10 @@
 //   gap). The renderer's shortcuts (copied rows, clipped columns) must give the same pixels,
 //   and must leave every byte around the image alone.
 
-#include "check.h"
-#include "colour.h"
-#include "lcdchar.h"
-#include "lcdrender.h"
+#include "lcd/lcdchar.h"
+#include "lcd/lcdrender.h"
+#include "tests/fuzz/check.h"
+#include "toolkit/colour.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -45,30 +45,30 @@ qint64 floorDiv(qint64 a, qint64 b) { return a / b - ((a % b != 0) && ((a < 0) !
 class Canvas
 {
 public:
-    Canvas(int w, int h) : w_(w), h_(h), px_(std::size_t(w) * std::size_t(h), kUntouched) {}
+    Canvas(int w, int h) : m_w(w), m_h(h), m_px(std::size_t(w) * std::size_t(h), kUntouched) {}
 
-    QRgb at(int x, int y) const { return px_[std::size_t(y) * std::size_t(w_) + std::size_t(x)]; }
+    QRgb at(int x, int y) const { return m_px[std::size_t(y) * std::size_t(m_w) + std::size_t(x)]; }
 
     void set(qint64 x, qint64 y, QRgb c)
     {
-        if (x >= 0 && x < w_ && y >= 0 && y < h_)
-            px_[std::size_t(y) * std::size_t(w_) + std::size_t(x)] = c;
+        if (x >= 0 && x < m_w && y >= 0 && y < m_h)
+            m_px[std::size_t(y) * std::size_t(m_w) + std::size_t(x)] = c;
     }
     // Pixels left..right - 1, top..bottom - 1.
     void fill(qint64 left, qint64 top, qint64 right, qint64 bottom, QRgb c)
     {
-        for (qint64 y = std::max<qint64>(top, 0); y < std::min<qint64>(bottom, h_); ++y)
-            for (qint64 x = std::max<qint64>(left, 0); x < std::min<qint64>(right, w_); ++x)
+        for (qint64 y = std::max<qint64>(top, 0); y < std::min<qint64>(bottom, m_h); ++y)
+            for (qint64 x = std::max<qint64>(left, 0); x < std::min<qint64>(right, m_w); ++x)
                 set(x, y, c);
     }
-    void moveTo(qint64 x, qint64 y) { x_ = x, y_ = y; }
+    void moveTo(qint64 x, qint64 y) { m_x = x, m_y = y; }
     // Every pixel from the current position to (x, y), the end point excluded.
     void lineTo(qint64 x, qint64 y, QRgb c)
     {
-        while (x_ != x || y_ != y) {
-            set(x_, y_, c);
-            x_ += (x > x_) - (x < x_);
-            y_ += (y > y_) - (y < y_);
+        while (m_x != x || m_y != y) {
+            set(m_x, m_y, c);
+            m_x += (x > m_x) - (x < m_x);
+            m_y += (y > m_y) - (y < m_y);
         }
     }
     void ring(qint64 x1, qint64 y1, qint64 x2, qint64 y2, QRgb first, QRgb second)
@@ -82,9 +82,9 @@ public:
     }
 
 private:
-    int w_, h_;
-    std::vector<QRgb> px_;
-    qint64 x_ = 0, y_ = 0;
+    int m_w, m_h;
+    std::vector<QRgb> m_px;
+    qint64 m_x = 0, m_y = 0;
 };
 
 // The paint steps on a W x H picture with the margins of lay.

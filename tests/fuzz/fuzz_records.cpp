@@ -7,8 +7,8 @@
 //   together no more than there were records. Its figures and its stability table come out
 //   of any such series without a crash.
 
-#include "check.h"
-#include "recordfile.h"
+#include "stats/recordfile.h"
+#include "tests/fuzz/check.h"
 
 #include <QBuffer>
 

@@ -5,8 +5,8 @@
 // of that kind fail as the device or the system would report it, once. The port list is the
 // machine's unless the test gives its own.
 
-#include "serialports.h"
-#include "seriallink.h"
+#include "link/seriallink.h"
+#include "link/serialports.h"
 
 #include <QSerialPort>
 

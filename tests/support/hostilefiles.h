@@ -54,60 +54,60 @@ public:
 class Fifo
 {
 public:
-    Fifo(QString path, QByteArray rescue) : path_(std::move(path)), rescue_(std::move(rescue))
+    Fifo(QString path, QByteArray rescue) : m_path(std::move(path)), m_rescue(std::move(rescue))
     {
-        made_ = mkfifo(QFile::encodeName(path_).constData(), 0600) == 0;
-        if (made_)
-            feeder_ = std::thread([this] { feedLateReaders(); });
+        m_made = mkfifo(QFile::encodeName(m_path).constData(), 0600) == 0;
+        if (m_made)
+            m_feeder = std::thread([this] { feedLateReaders(); });
     }
     ~Fifo()
     {
         {
-            std::lock_guard lock(mutex_);
-            done_ = true;
+            std::lock_guard lock(m_mutex);
+            m_done = true;
         }
-        wake_.notify_all();
-        if (feeder_.joinable())
-            feeder_.join();
+        m_wake.notify_all();
+        if (m_feeder.joinable())
+            m_feeder.join();
     }
     Fifo(const Fifo &) = delete;
     Fifo &operator=(const Fifo &) = delete;
 
-    bool made() const { return made_; }
+    bool made() const { return m_made; }
     // How many times a reader had to be rescued.
-    int rescues() const { return rescues_; }
+    int rescues() const { return m_rescues; }
     bool stillAFifo() const
     {
         struct stat st{};
-        return lstat(QFile::encodeName(path_).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
+        return lstat(QFile::encodeName(m_path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
     }
 
 private:
     void feedLateReaders()
     {
-        std::unique_lock lock(mutex_);
-        if (wake_.wait_for(lock, std::chrono::seconds(5), [this] { return done_; }))
+        std::unique_lock lock(m_mutex);
+        if (m_wake.wait_for(lock, std::chrono::seconds(5), [this] { return m_done; }))
             return;
-        while (!done_) {
+        while (!m_done) {
             // Opening the write end without waiting succeeds only while a reader waits.
-            const int fd = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_NONBLOCK);
+            const int fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_NONBLOCK);
             if (fd >= 0) {
-                ++rescues_;
-                [[maybe_unused]] const auto n = ::write(fd, rescue_.constData(), size_t(rescue_.size()));
+                ++m_rescues;
+                [[maybe_unused]] const auto n = ::write(fd, m_rescue.constData(), size_t(m_rescue.size()));
                 ::close(fd);
             }
-            wake_.wait_for(lock, std::chrono::milliseconds(50), [this] { return done_; });
+            m_wake.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_done; });
         }
     }
 
-    QString path_;
-    QByteArray rescue_;
-    bool made_ = false;
-    std::atomic<int> rescues_{0};
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool done_ = false;
-    std::thread feeder_;
+    QString m_path;
+    QByteArray m_rescue;
+    bool m_made = false;
+    std::atomic<int> m_rescues{0};
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_done = false;
+    std::thread m_feeder;
 };
 
 // A tmpfs of a few KiB in a temporary folder. Mounting needs the right to (root in a
@@ -117,31 +117,31 @@ class SmallDisk
 public:
     explicit SmallDisk(int kib = 16)
     {
-        if (!dir_.isValid()) {
-            why_ = QStringLiteral("no temporary folder for the mount");
+        if (!m_dir.isValid()) {
+            m_why = QStringLiteral("no temporary folder for the mount");
             return;
         }
         const QByteArray options = "size=" + QByteArray::number(kib) + 'k';
-        if (::mount("tmpfs", QFile::encodeName(dir_.path()).constData(), "tmpfs", 0, options.constData()) != 0) {
-            why_ = QStringLiteral("cannot mount a tmpfs of %1 KiB here (%2); the full-disk case needs root")
+        if (::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, options.constData()) != 0) {
+            m_why = QStringLiteral("cannot mount a tmpfs of %1 KiB here (%2); the full-disk case needs root")
                        .arg(kib)
                        .arg(QString::fromLocal8Bit(std::strerror(errno)));
             return;
         }
-        mounted_ = true;
+        m_mounted = true;
     }
     ~SmallDisk()
     {
-        if (mounted_)
-            ::umount2(QFile::encodeName(dir_.path()).constData(), MNT_DETACH);
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
     }
     SmallDisk(const SmallDisk &) = delete;
     SmallDisk &operator=(const SmallDisk &) = delete;
 
-    bool mounted() const { return mounted_; }
-    QString why() const { return why_; }
-    QString path() const { return dir_.path(); }
-    QString filePath(const QString &name) const { return dir_.filePath(name); }
+    bool mounted() const { return m_mounted; }
+    QString why() const { return m_why; }
+    QString path() const { return m_dir.path(); }
+    QString filePath(const QString &name) const { return m_dir.filePath(name); }
 
     // Fills the disk with a file "filler", then gives back freeBytes of it (whole 4 KiB
     // pages): what is left for the code under test.
@@ -158,9 +158,9 @@ public:
     }
 
 private:
-    QTemporaryDir dir_;
-    bool mounted_ = false;
-    QString why_;
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+    QString m_why;
 };
 
 #endif

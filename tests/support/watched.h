@@ -4,9 +4,9 @@
 // Window test support: process control watched instead of carried out, and the error
 // boxes captured.
 
-#include "boxpresenter.h"
-#include "frontpanel.h"
-#include "panelcontroller.h"
+#include "controller/panelcontroller.h"
+#include "frontpanel/frontpanel.h"
+#include "toolkit/boxpresenter.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

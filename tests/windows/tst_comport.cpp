@@ -3,12 +3,12 @@
 // events the programs run on, and panel's window mirroring, recording and saving. The port
 // comes from QV274_TEST_PORT (scripts/test-windows: the simulated counter behind COM5); without
 // it each test skips, saying why.
-#include "inifile.h"
-#include "journal.h"
-#include "mainwindow.h"
-#include "seriallink.h"
-#include "tlcdline.h"
-#include "watched.h"
+#include "controller/recordjournal.h"
+#include "lcd/tlcdline.h"
+#include "link/seriallink.h"
+#include "panel/mainwindow.h"
+#include "tests/support/watched.h"
+#include "toolkit/inifile.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -137,9 +137,9 @@ private slots:
         QVERIFY(text.endsWith("\r\n"));
         const QList<QByteArray> lines = text.chopped(2).split('\n');
         QVERIFY(lines.size() >= 3);
-        const QRegularExpression form_("^(\\d+);\\d{1,2}:\\d{1,2}:\\d{1,2},\\d{1,3};[0-9,]+\\r$");
+        const QRegularExpression m_form("^(\\d+);\\d{1,2}:\\d{1,2}:\\d{1,2},\\d{1,3};[0-9,]+\\r$");
         for (qsizetype i = 0; i < lines.size(); ++i) {
-            const auto match = form_.match(QString::fromLatin1(lines[i] + (i + 1 < lines.size() ? "" : "\r")));
+            const auto match = m_form.match(QString::fromLatin1(lines[i] + (i + 1 < lines.size() ? "" : "\r")));
             QVERIFY2(match.hasMatch(), lines[i].constData());
             QCOMPARE(match.captured(1).toInt(), int(i));
         }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "files.h"
-#include "hostilefiles.h"
-#include "colour.h"
-#include "inifile.h"
+#include "tests/support/files.h"
+#include "tests/support/hostilefiles.h"
+#include "toolkit/colour.h"
+#include "toolkit/inifile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "fonts.h"
-#include "glyphs.h"
-#include "skins.h"
-#include "tlcdline.h"
+#include "lcd/tlcdline.h"
+#include "toolkit/fonts.h"
+#include "toolkit/glyphs.h"
+#include "toolkit/skins.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -158,26 +158,26 @@ class TstSkins : public QObject
 {
     Q_OBJECT
 
-    TSkinManager manager_;
-    Probe *probe_ = nullptr; // one window across every skin: a switch restyles open windows
-    QImage unskinned_;
-    QHash<QString, QImage> looks_;
+    TSkinManager m_manager;
+    Probe *m_probe = nullptr; // one window across every skin: a switch restyles open windows
+    QImage m_unskinned;
+    QHash<QString, QImage> m_looks;
 
     void apply(const QString &name)
     {
-        manager_.setSkinName(name);
-        manager_.reload();
+        m_manager.setSkinName(name);
+        m_manager.reload();
     }
 
 private slots:
     void initTestCase()
     {
-        probe_ = new Probe;
-        probe_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(probe_));
-        unskinned_ = probe_->grab().toImage();
+        m_probe = new Probe;
+        m_probe->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_probe));
+        m_unskinned = m_probe->grab().toImage();
     }
-    void cleanupTestCase() { delete probe_; }
+    void cleanupTestCase() { delete m_probe; }
 
     void table_data()
     {
@@ -223,12 +223,12 @@ private slots:
     {
         QFETCH(QString, name);
         apply(name);
-        QCOMPARE(manager_.skinName(), name);
-        const QImage look = probe_->grab().toImage();
-        QVERIFY2(look != unskinned_, "the window did not change");
-        for (auto it = looks_.cbegin(); it != looks_.cend(); ++it)
+        QCOMPARE(m_manager.skinName(), name);
+        const QImage look = m_probe->grab().toImage();
+        QVERIFY2(look != m_unskinned, "the window did not change");
+        for (auto it = m_looks.cbegin(); it != m_looks.cend(); ++it)
             QVERIFY2(look != it.value(), qPrintable(name + " looks like " + it.key()));
-        looks_.insert(name, look);
+        m_looks.insert(name, look);
     }
 
     // Every colour of the palette table against each colour it is drawn on: text reads at
@@ -317,14 +317,14 @@ private slots:
     {
         QFETCH(QString, name);
         apply(Skins::kDefaultSkin);
-        const QImage defaultLook = probe_->grab().toImage();
+        const QImage defaultLook = m_probe->grab().toImage();
         apply("Golden (internal)");
-        QSignalSpy changed(&manager_, &TSkinManager::skinChanged);
+        QSignalSpy changed(&m_manager, &TSkinManager::skinChanged);
         apply(name);
-        QCOMPARE(manager_.skinName(), Skins::kDefaultSkin);
+        QCOMPARE(m_manager.skinName(), Skins::kDefaultSkin);
         QCOMPARE(changed.size(), 1);
         QCOMPARE(changed.at(0).at(0).toString(), Skins::kDefaultSkin);
-        QCOMPARE(probe_->grab().toImage(), defaultLook);
+        QCOMPARE(m_probe->grab().toImage(), defaultLook);
     }
 
     // The settings window sets the skin on every selection change; the same skin again must
@@ -332,11 +332,11 @@ private slots:
     void sameSkinAgainDoesNothing()
     {
         apply("Deep (internal)");
-        QSignalSpy changed(&manager_, &TSkinManager::skinChanged);
+        QSignalSpy changed(&m_manager, &TSkinManager::skinChanged);
         RestyleCounter counter;
-        probe_->installEventFilter(&counter);
+        m_probe->installEventFilter(&counter);
         apply("Deep (internal)");
-        probe_->removeEventFilter(&counter);
+        m_probe->removeEventFilter(&counter);
         QCOMPARE(changed.size(), 0);
         QCOMPARE(counter.count, 0);
         apply("Mint (internal)");

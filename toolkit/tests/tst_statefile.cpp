@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "statefile.h"
+#include "toolkit/statefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,9 +10,9 @@ class TstStateFile : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir dir_;
-    int n_ = 0;
-    QString freshPath() { return dir_.filePath(QString("case%1/state.ini").arg(++n_)); }
+    QTemporaryDir m_dir;
+    int m_n = 0;
+    QString freshPath() { return m_dir.filePath(QString("case%1/state.ini").arg(++m_n)); }
 
 private slots:
     // Whatever a value holds comes back as it was, in a new reader, and the folder is made.
@@ -79,7 +79,7 @@ private slots:
     // A write that cannot be made is reported, and memory keeps what the disk has.
     void unwritable()
     {
-        const QString blocker = dir_.filePath("blocker");
+        const QString blocker = m_dir.filePath("blocker");
         QFile f(blocker);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "boxpresenter.h"
-#include "colour.h"
-#include "errorbox.h"
+#include "toolkit/boxpresenter.h"
+#include "toolkit/colour.h"
+#include "toolkit/errorbox.h"
 
 #include <QApplication>
 #include <QMessageBox>

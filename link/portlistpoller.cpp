@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "portlist.h"
+#include "link/portlistpoller.h"
 
-#include "seriallink.h"
+#include "link/seriallink.h"
 
 #include <algorithm>
 

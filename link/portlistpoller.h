@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <QTimer>
 
-#include "seriallink.h"
+#include "link/seriallink.h"
 
 #include <memory>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "journal.h"
+#include "controller/recordjournal.h"
 
 #include "os/files.h"
 
@@ -88,13 +88,12 @@ QString RecordJournal::defaultFolder()
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/journal");
 }
 
-std::unique_ptr<RecordJournal> RecordJournal::create(const QString &folder, const QDateTime &start,
-                                                     QString *error)
+Result<std::unique_ptr<RecordJournal>, QString> RecordJournal::create(const QString &folder,
+                                                                      const QDateTime &start)
 {
     static std::atomic<int> serial{0};
     if (!QDir().mkpath(folder)) {
-        *error = failureText(folder, accessDeniedText());
-        return nullptr;
+        return fail(failureText(folder, accessDeniedText()));
     }
     const QString base = QDir(folder).filePath(QStringLiteral("recording-%1-%2-%3")
                                                    .arg(QCoreApplication::applicationPid())
@@ -105,8 +104,7 @@ std::unique_ptr<RecordJournal> RecordJournal::create(const QString &folder, cons
     // starting at this moment never sees it unlocked.
     const FileHandle fd = createNewFile(incomplete);
     if (fd == kNoFile) {
-        *error = failureText(incomplete, lastErrorText());
-        return nullptr;
+        return fail(failureText(incomplete, lastErrorText()));
     }
     std::unique_ptr<RecordJournal> journal(new RecordJournal);
     journal->m_fd = fd;
@@ -115,9 +113,9 @@ std::unique_ptr<RecordJournal> RecordJournal::create(const QString &folder, cons
     const QByteArray header = kHeader + start.toString(Qt::ISODateWithMs).toLatin1() + "\r\n";
     if (!lockExclusively(fd) || !writeAll(fd, header) || !syncData(fd)
         || !renameFile(incomplete, base + kSuffix)) {
-        *error = failureText(incomplete, lastErrorText());
+        const QString why = failureText(incomplete, lastErrorText());
         journal->remove();
-        return nullptr;
+        return fail(why);
     }
     journal->m_path = base + kSuffix;
     journal->m_headerBytes = header.size();
@@ -167,29 +165,26 @@ std::vector<std::unique_ptr<RecordJournal>> RecordJournal::takeLeftBehind(const 
 
 RecordJournal::~RecordJournal() { closeFile(m_fd); }
 
-bool RecordJournal::append(const QByteArray &recordLines, QString *error)
+Result<void, QString> RecordJournal::append(const QByteArray &recordLines)
 {
     if (m_fd == kNoFile) {
-        *error = failureText(m_path, notOpenText());
-        return false;
+        return fail(failureText(m_path, notOpenText()));
     }
     // The part of a line that a failed append left is cut off first, so that a line never
     // joins the bytes of two appends.
-    if (m_torn && !truncateFile(m_fd, m_headerBytes + m_recordBytes)) {
-        *error = failureText(m_path, lastErrorText());
-        return false;
-    }
+    if (m_torn && !truncateFile(m_fd, m_headerBytes + m_recordBytes))
+        return fail(failureText(m_path, lastErrorText()));
     m_torn = false;
     // A record written but not synced would survive a crash of the program but not a
     // power loss; a sync a record costs little at the counter's rate (bench_record).
     if (!writeAll(m_fd, recordLines) || !syncData(m_fd)) {
-        *error = failureText(m_path, lastErrorText());
+        const QString why = failureText(m_path, lastErrorText());
         // The records already there stay; the caller offers these lines again later.
         m_torn = !truncateFile(m_fd, m_headerBytes + m_recordBytes);
-        return false;
+        return fail(why);
     }
     m_recordBytes += recordLines.size();
-    return true;
+    return {};
 }
 
 void RecordJournal::remove()

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "recording.h"
+#include "controller/recordlog.h"
 
 #include "os/files.h"
 

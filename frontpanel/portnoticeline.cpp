@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "portnotice.h"
+#include "frontpanel/portnoticeline.h"
 
 #include <QLayout>
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "os/result.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -22,9 +24,9 @@ public:
     // The user's data folder for journals.
     static QString defaultFolder();
 
-    // A new, empty journal for a recording that began at start. Nothing on error.
-    static std::unique_ptr<RecordJournal> create(const QString &folder, const QDateTime &start,
-                                                 QString *error);
+    // A new, empty journal for a recording that began at start, or why none could be made.
+    static Result<std::unique_ptr<RecordJournal>, QString> create(const QString &folder,
+                                                                  const QDateTime &start);
 
     // The journals in folder that no running program holds, oldest first, each locked for
     // this program now. Journals with nothing recorded are removed on the way. A damaged
@@ -39,7 +41,7 @@ public:
 
     // Appends record lines and waits until they are on the disk. On failure (a full disk)
     // the journal is cut back to the records it held before, and keeps them.
-    bool append(const QByteArray &recordLines, QString *error);
+    Result<void, QString> append(const QByteArray &recordLines);
     // How many bytes of record lines the journal holds: what a later append carries on from.
     qint64 recordBytes() const { return m_recordBytes; }
     // The records reached the user's file, or the user gave them up: the journal goes.
