@@ -367,12 +367,12 @@ void StatsWindow::refresh()
         m_allan = s ? s->stability(m_stability) : StabilityTable{};
         m_report = statsReport(m_model, m_allan, m_fraction, Cp1251::toUnicode);
         m_fileLabel->setText(m_report.file);
-        m_unitLabel->setText(m_report.unit);
+        m_unitLabel->setText(m_report.unitName);
         showSeriesChoice();
         m_seriesLabel->setText(m_report.series);
         showFigures();
         m_strip->showSeries(s, m_model.generation(), m_allan.grid.tau0,
-                            m_report.unit.isEmpty() ? QString() : " " + m_report.unit);
+                            m_report.unitName.isEmpty() ? QString() : " " + m_report.unitName);
         m_tableModel->setRows(m_report.table);
         showPlot();
     }

@@ -58,10 +58,13 @@ ReadingGrid layOnGrid(std::span<const double> times, std::span<const double> val
         qint64 missing = 0;
         if (tau0 > 0 && dt > 1.5 * tau0) {
             // Lines are only ever held up, never early: the reading among the next few that
-            // came closest to its time tells how many are really missing, not just late.
+            // came closest to its time tells how many are really missing, not just late. A
+            // reader held up longer hands over the lines that waited all at once: the look
+            // goes on while they still come faster than the interval, however many (a reading
+            // is looked at from one gap at most: the work stays linear).
             const auto slotsSince = [&](size_t j) { return std::llround(std::min((times[j] - times[k - 1]) / tau0, 1e15)); };
             missing = slotsSince(k) - 1;
-            for (size_t j = k + 1; j < n && j <= k + kLookahead && missing > 0; ++j)
+            for (size_t j = k + 1; j < n && missing > 0 && (j <= k + kLookahead || times[j] - times[j - 1] < 0.5 * tau0); ++j)
                 missing = std::min<qint64>(missing, slotsSince(j) - qint64(j - k + 1));
         }
         if (missing > 0) {

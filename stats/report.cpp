@@ -177,6 +177,10 @@ StatsReport statsReport(const StatsModel &model, const StabilityTable &table, Fr
     report.source = sourceText(model);
     report.file = fileText(model);
     report.unit = s ? decode(s->unit().text) : QString();
+    // A record file without a unit column (panel's, and so the current recording) keeps the
+    // numbers alone: "10,000000" may be MHz or kHz, and no unit is made up for it.
+    if (s)
+        report.unitName = report.unit.isEmpty() ? QStringLiteral("единица не записана") : report.unit;
     report.series = seriesText(model, decode);
     fillFigures(report, sum, table.grid, s ? s->unit().scale : 1, fraction);
     report.nominal = sum && sum->nominal;

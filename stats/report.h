@@ -80,6 +80,10 @@ struct StatsReport
     QString source;   // where the readings come from: "с момента сброса", "файл PATH", ...
     QString file;     // the file read back and the lines it skipped; empty for the live sources
     QString unit;     // the shown series' unit, empty for none
+    // The unit as the window names it beside the nominal and on the strip chart's axis: the
+    // unit, or, for records that keep only the number as displayed, that none was recorded.
+    // Empty before the first reading.
+    QString unitName;
     QString series;   // which series is shown and why it began
     std::array<FigureRow, FigureCount> figures;
     bool nominal = false;               // the fractions are of the user's nominal, not the mean

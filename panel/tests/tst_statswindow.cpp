@@ -74,6 +74,9 @@ struct Rig : BoxCapture
     }
 };
 
+// Where the window takes its readings from.
+enum class Source { Live, Recording, File };
+
 // A cell of a table as the view shows it.
 QString cell(const QTableView *table, int row, int column)
 {
@@ -279,6 +282,66 @@ private slots:
         // Copied as it is shown.
         w->copyReport();
         QCOMPARE(QGuiApplication::clipboard()->text(), read);
+    }
+
+    // Every source names the unit of its readings beside the nominal and on the strip chart's
+    // axis, and in every figure that has one; records that keep only the number (panel's own
+    // record files, and so the current recording) say that no unit was recorded rather than
+    // show bare numbers as if they had none. Times are in seconds and fractions in ppm in all.
+    void unitsInEveryView_data()
+    {
+        QTest::addColumn<Source>("source");
+        QTest::addColumn<bool>("unitColumn"); // of the file
+        QTest::addColumn<QString>("unit");    // as the window names it
+        QTest::addColumn<QString>("suffix");  // after each value
+        QTest::newRow("live") << Source::Live << false << "MHz" << " MHz";
+        QTest::newRow("current recording") << Source::Recording << false << "единица не записана" << "";
+        QTest::newRow("file with units") << Source::File << true << "MHz" << " MHz";
+        QTest::newRow("file without units") << Source::File << false << "единица не записана" << "";
+    }
+    void unitsInEveryView()
+    {
+        QFETCH(Source, source);
+        QFETCH(bool, unitColumn);
+        QFETCH(QString, unit);
+        QFETCH(QString, suffix);
+        Rig rig;
+        StatsWindow *w = rig.openStats();
+        const QList<int> hz{0, 2, 4, 2};
+        if (source == Source::Live) {
+            QVERIFY(rig.eachLine(mhzLines(hz)));
+        } else if (source == Source::Recording) {
+            QTest::mouseClick(rig.get<QRadioButton>("SourceRecording"), Qt::LeftButton);
+            rig.form.controller().setRecording(true);
+            QVERIFY(rig.eachLine(mhzLines(hz)));
+        } else {
+            QByteArray records;
+            for (int i = 0; i < hz.size(); ++i) {
+                QByteArray line = recordLine(i, clockText(QTime(12, 0).addMSecs(100 * i)), QByteArray::number(10 + hz[i] * 1e-6, 'f', 6));
+                if (unitColumn)
+                    line.insert(line.size() - 2, ";MHz");
+                records += line;
+            }
+            const QString file = rig.folder.filePath("units.csv");
+            QVERIFY(writeRecordFile(file, records).ok());
+            w->setOpenDialog([&](QWidget *) { return file; });
+            w->openFile();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(rig.figure("FigureCount"), QString("4"), kRefreshWait);
+        QCOMPARE(rig.figure("UnitLabel"), unit);
+        QCOMPARE(rig.get<QCustomPlot>("StripChart")->yAxis->label(), "Отсчёт, " + unit);
+        QCOMPARE(rig.figure("FigureMean"), formatValue(10.000002) + suffix);
+        QCOMPARE(rig.figure("FigureMin"), "10" + suffix);
+        QCOMPARE(rig.figure("FigurePeakToPeak"), "4e-06" + suffix);
+        QCOMPARE(rig.figure("FigurePeakToPeakFraction"), formatFraction(4.0 / 10000002, FractionUnit::Ppm) + " ppm");
+        QVERIFY(rig.figure("FigureInterval").endsWith(" с"));
+        QVERIFY(rig.figure("FigureCountFraction").endsWith(" с"));
+        QCOMPARE(rig.get<QTableView>("AllanTable")->model()->headerData(0, Qt::Horizontal).toString(), QString("τ, с"));
+        QCOMPARE(rig.get<QCustomPlot>("AllanPlot")->xAxis->label(), QString("τ, с"));
+        if (source == Source::Recording) {
+            rig.saveAnswers << rig.folder.filePath("run.csv");
+            rig.form.controller().setRecording(false);
+        }
     }
 
     // The log-log plot and the table hold the same averaging times.

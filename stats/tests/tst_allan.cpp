@@ -205,6 +205,15 @@ private slots:
         QTest::newRow("late, then the next at once") << QList<double>{0, 1, 2.9, 3.0, 4, 5} << 1.0 << QList<int>{0, 1, 2, 3, 4, 5} << qint64(0) << qint64(0) << 0.0;
         QTest::newRow("late, the next on time") << QList<double>{0, 1, 2, 3.6, 4, 5} << 1.0 << QList<int>{0, 1, 2, 3, 4, 5} << qint64(0) << qint64(0) << 0.0;
         QTest::newRow("held up, then a bunch") << QList<double>{0, 1, 2, 3, 4, 5, 9, 9, 9, 9, 10} << 1.0 << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10} << qint64(0) << qint64(0) << 0.0;
+        // A reader held up for longer than the lookahead: the thirty readings due meanwhile
+        // all come at once when it goes on, and none of them is missing.
+        QList<double> stalled;
+        QList<int> stalledIndices;
+        for (int i = 0; i <= 60; ++i) {
+            stalled << (i > 20 && i < 50 ? 50.0 : double(i));
+            stalledIndices << i;
+        }
+        QTest::newRow("held up for thirty readings, then a bunch") << stalled << 1.0 << stalledIndices << qint64(0) << qint64(0) << 0.0;
         QTest::newRow("missing and late") << QList<double>{0, 1, 2, 3, 4, 5, 8.4, 8.5, 9, 10} << 1.0 << QList<int>{0, 1, 2, 3, 4, 5, 7, 8, 9, 10} << qint64(1) << qint64(1) << 3.4;
         QTest::newRow("late for two readings") << QList<double>{0, 1, 2, 3, 4, 5, 6.6, 7.6, 8, 9} << 1.0 << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9} << qint64(0) << qint64(0) << 0.0;
         QTest::newRow("missing at the end") << QList<double>{0, 1, 2, 3, 5} << 1.0 << QList<int>{0, 1, 2, 3, 5} << qint64(1) << qint64(1) << 2.0;
