@@ -161,6 +161,12 @@ QString blockAveragesNote()
         .arg(kBlockMark).arg(kBlockReadings).arg(StabilityOptions{}.exactUpTo);
 }
 
+QString blockAveragesNoteRu()
+{
+    return QStringLiteral("%1 по средним из %2 отсчётов (τ больше %3 отсчётов)")
+        .arg(kBlockMark).arg(kBlockReadings).arg(StabilityOptions{}.exactUpTo);
+}
+
 QStringList stabilityColumns()
 {
     QStringList columns;
@@ -219,6 +225,6 @@ QString StatsReport::text() const
     for (const QStringList &row : table)
         text += row.join('\t') + "\n";
     if (blockAverages)
-        text += blockAveragesNote() + "\n";
+        text += blockAveragesNoteRu() + "\n";
     return text;
 }

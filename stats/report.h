@@ -55,9 +55,11 @@ struct StabilityRowText
 
     const QString &operator[](Deviation k) const { return deviation[size_t(k)]; }
 };
-// The mark of a row computed from block averages, and the note that explains it.
+// The mark of a row computed from block averages, and the note that explains it: in English
+// for qv274 stats, in Russian for the window.
 inline const QString kBlockMark = QStringLiteral("\u2248");
 QString blockAveragesNote();
+QString blockAveragesNoteRu();
 StabilityRowText stabilityRowText(const StabilityRow &row, double reference);
 
 // The statistics window's table: its column titles, and a row's cells, the noise with its
