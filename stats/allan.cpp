@@ -102,12 +102,18 @@ ReadingGrid layOnGrid(const ReadingStore &readings)
     // median without a copy of them.
     std::map<qint64, qint64> counts;
     qint64 total = 0;
+    qint64 lastDt = 0;
+    qint64 *lastCount = nullptr; // most intervals are the one before: no look-up for them
     for (qint64 k = 1; k < n; ++k) {
         const qint64 dt = r.timeMs(k) - r.timeMs(k - 1);
-        if (dt > 0) {
-            ++counts[dt];
-            ++total;
+        if (dt <= 0)
+            continue;
+        if (!lastCount || dt != lastDt) {
+            lastDt = dt;
+            lastCount = &counts[dt];
         }
+        ++*lastCount;
+        ++total;
     }
     const auto nth = [&](qint64 index) {
         for (const auto &[dt, count] : counts) {

@@ -76,8 +76,13 @@ bool ReadingStore::encodeValue(Chunk &c, double value, std::optional<int> stepEx
         d = withExponent(value, *stepExponent);
     if (!d && c.hasBase)
         d = withExponent(value, c.baseExponent);
-    if (!d)
+    if (!d) {
         d = shortestForm(value);
+        // A round first value (1e7 as "1e7") says nothing of the steps to come: the chunk
+        // counts in units at least, so the readings after it fit.
+        if (d && !c.hasBase && d->exponent > 0)
+            d = withExponent(value, 0);
+    }
     if (!d)
         return false;
     if (!c.hasBase) {

@@ -61,6 +61,8 @@ private slots:
         QTest::newRow("no displayed step")
             << QByteArrayList{"raw:10000000.5", "raw:10000000.25", "raw:0.30000000000000004", "raw:1e300", "raw:10000001"}
             << QList<qint64>{} << 3 << 0;
+        QTest::newRow("round first value, no displayed step")
+            << QByteArrayList{"raw:10000000", "raw:10000003", "raw:9999998", "raw:10000010"} << QList<qint64>{} << 0 << 0;
         QTest::newRow("long gaps, clock back")
             << QByteArrayList{"F 1 Hz", "F 2 Hz", "F 3 Hz", "F 4 Hz", "F 5 Hz", "F 6 Hz"}
             << QList<qint64>{1000, 1100, 66634, 66635 + 86400000LL * 7, 66635 + 86400000LL * 7 - 1000, 66635 + 86400000LL * 7}
