@@ -3,8 +3,10 @@
 // a second) fed to StatsModel, with the resident memory it grew by (target: at most 64 MB),
 // the time per line in the first and the last million (constant: adding is O(1) amortised),
 // and the whole stability table (every kind, decade taus, degrees of freedom, noise type) of
-// 1,000,000 readings (target: at most 1 s).
+// 1,000,000 readings (target: at most 1 s); also of 10,000,000, whose transient memory
+// (the grid and its sums, about 40 bytes a reading while it is computed) GNU time shows:
 //   build-rel/bench/bench_memory
+//   /usr/bin/time -f %M build-rel/bench/bench_memory --benchmark_filter=TableOf/readings:10000000
 
 #include "stability.h"
 #include "statsmodel.h"
@@ -84,7 +86,7 @@ void BM_TenMillionReadings(benchmark::State &state)
 BENCHMARK(BM_TenMillionReadings)->Iterations(1)->Unit(benchmark::kSecond);
 
 // The table the window computes at each refresh, from the model's store.
-void BM_TableOfOneMillion(benchmark::State &state)
+void BM_TableOf(benchmark::State &state)
 {
     const std::vector<QByteArray> pool = linePool();
     StatsModel m;
@@ -102,7 +104,7 @@ void BM_TableOfOneMillion(benchmark::State &state)
     state.counters["tau_rows"] = double(rows);
     state.counters["rows_from_blocks"] = double(fromBlocks);
 }
-BENCHMARK(BM_TableOfOneMillion)->Arg(1'000'000)->ArgName("readings")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableOf)->Arg(1'000'000)->Arg(10'000'000)->ArgName("readings")->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -23,7 +23,7 @@ class Sums
 {
 public:
     explicit Sums(std::span<const double> y)
-        : m_n(qint64(y.size())), m_sum(y.size() + 1, 0), m_missing(y.size() + 1, 0)
+        : m_n(qint64(y.size())), m_sum(y.size() + 1, 0)
     {
         Wide total = 0;
         qint64 finite = 0;
@@ -34,10 +34,15 @@ public:
             }
         }
         const Wide centre = finite ? total / Wide(finite) : 0;
+        // The missing counts only where some are missing: a long run without gaps is spared
+        // their memory.
+        if (finite < qint64(y.size()))
+            m_missing.assign(y.size() + 1, 0);
         for (size_t i = 0; i < y.size(); ++i) {
             const bool missing = std::isnan(y[i]);
             m_sum[i + 1] = m_sum[i] + (missing ? 0 : Wide(y[i]) - centre);
-            m_missing[i + 1] = m_missing[i] + (missing ? 1 : 0);
+            if (!m_missing.empty())
+                m_missing[i + 1] = m_missing[i] + (missing ? 1 : 0);
         }
     }
 
@@ -64,16 +69,18 @@ private:
     }
     qint64 missingAt(qint64 t) const
     {
+        if (m_missing.empty())
+            return 0;
         if (t < 0)
             return -m_missing[size_t(-t)];
         if (t > m_n)
-            return 2 * m_missing[size_t(m_n)] - m_missing[size_t(2 * m_n - t)];
+            return 2 * qint64(m_missing[size_t(m_n)]) - m_missing[size_t(2 * m_n - t)];
         return m_missing[size_t(t)];
     }
 
     qint64 m_n;
     std::vector<Wide> m_sum;
-    std::vector<qint64> m_missing;
+    std::vector<qint32> m_missing; // a grid holds at most four times the readings: far below 2^31
 };
 
 // A sum of squared terms and their number.
