@@ -7,6 +7,7 @@
 #include "panel/mainwindow.h"
 #include "panel/statswindow.h"
 #include "tests/support/pty.h"
+#include "toolkit/boxpresenter.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -80,11 +81,28 @@ Share uiShare(Pty &pty, double rate, int seconds, long &sent, const StatsWindow 
     return share;
 }
 
+// No one to answer a box: a question gets its destructive answer where it has one (the
+// recording whose save was cancelled is thrown away: nothing kept), else its escape answer.
+class Unattended : public BoxPresenter
+{
+public:
+    void error(const QString &, QWidget *) override {}
+    void information(const QString &, QWidget *) override {}
+    int ask(const BoxQuestion &question, QWidget *) override
+    {
+        for (const BoxQuestion::Answer &a : question.answers) {
+            if (a.role == QMessageBox::DestructiveRole)
+                return a.answer;
+        }
+        return question.escapeAnswer;
+    }
+};
+
 struct Rig
 {
     QTemporaryDir dir;
     Pty pty;
-    TForm1 form{nullptr, dir.filePath("settings.ini")};
+    TForm1 form{nullptr, dir.filePath("settings.ini"), WindowServices{SystemSerialPorts::instance(), std::make_shared<Unattended>()}};
     long sent = 0;
 
     bool open()

@@ -26,27 +26,25 @@ void StripChart::showSeries(const Series *s, quint64 generation, double tau0, co
         m_series = s;
         m_generation = generation;
         m_count = 0;
+        // About a column of time per pixel of the plot.
+        m_envelope.clear(std::max(256, axisRect()->width()));
     }
-    if (s && s->times().size() > size_t(m_count)) {
+    const qint64 n = s ? s->readings().size() : 0;
+    if (n > m_count) {
         // Only the readings since the last refresh are added.
-        const double t0 = s->times().front();
         const double scale = s->unit().scale;
-        // Where readings are missing (as the grid counts them) the line breaks: a NaN between.
+        // Where readings are missing (as the grid counts them) the line breaks.
         const double gapAfter = 1.5 * tau0;
-        QVector<double> keys, values;
-        keys.reserve(qsizetype(s->times().size()) - m_count);
-        values.reserve(keys.capacity());
-        for (size_t i = size_t(m_count); i < s->times().size(); ++i) {
-            const double t = s->times()[i];
-            if (i > 0 && gapAfter > 0 && t - s->times()[i - 1] > gapAfter) {
-                keys.append((s->times()[i - 1] + t) / 2 - t0);
-                values.append(std::numeric_limits<double>::quiet_NaN());
-            }
-            keys.append(t - t0);
-            values.append(s->values()[i] / scale);
+        ReadingStore::Reader r(s->readings());
+        for (qint64 i = m_count; i < n; ++i) {
+            const double t = r.time(i);
+            const bool gap = i > 0 && gapAfter > 0 && t - r.time(i - 1) > gapAfter;
+            m_envelope.add(t, r.value(i) / scale, gap);
         }
-        graph->addData(keys, values, true);
-        m_count = qint64(s->times().size());
+        m_count = n;
+        QVector<double> keys, values;
+        m_envelope.points(keys, values);
+        graph->setData(keys, values, true);
     }
     yAxis->setLabel(!unit.isEmpty() ? "Отсчёт," + unit : "Отсчёт");
     rescaleAxes();

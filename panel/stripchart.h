@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "stats/envelope.h"
+
 #include <qcustomplot.h>
 
 class Series;
 
 // The statistics window's strip chart: the shown series' readings against the time from the
-// first, broken where readings are missing. It holds the readings shown so far and adds only
-// those that came since, until the series, or the readings' start (generation), changes.
+// first, broken where readings are missing, drawn as their envelope (lowest and highest per
+// column of time), so that a week of readings costs what a minute does. It adds only the
+// readings that came since the last refresh, until the series, or the readings' start
+// (generation), changes.
 class StripChart : public QCustomPlot
 {
     Q_OBJECT
@@ -22,4 +26,5 @@ private:
     const Series *m_series = nullptr;
     quint64 m_generation = 0;
     qint64 m_count = 0;
+    Envelope m_envelope;
 };

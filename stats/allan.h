@@ -59,6 +59,10 @@ struct ReadingGrid
 // after it keep their places): no term spans a missing reading, so the deviations do not
 // change, and the grid stays within four times the readings.
 ReadingGrid layOnGrid(std::span<const double> times, std::span<const double> values);
+// The same from the compact store, read in order: no copy of its times or values. The median
+// interval is found among the whole milliseconds the store keeps.
+class ReadingStore;
+ReadingGrid layOnGrid(const ReadingStore &readings);
 
 // Allan deviations of frequency readings y (a regular grid, NaN for missing readings) at
 // tau = 1, 2, 4, ... x tau0 up to half the grid. A term that would use a missing reading is
@@ -74,3 +78,4 @@ struct AllanTable
 
 // The whole table of readings at their times.
 AllanTable allanTable(std::span<const double> times, std::span<const double> values);
+AllanTable allanTable(const ReadingStore &readings);

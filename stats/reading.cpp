@@ -39,15 +39,25 @@ const KnownUnit *findUnit(QByteArrayView text)
     return nullptr;
 }
 
-DisplayReading reading(double value, const KnownUnit &u)
+DisplayReading reading(double value, const KnownUnit &u, QByteArrayView number)
 {
-    return DisplayReading{value, Unit{QByteArray(u.text), u.quantity, std::pow(10.0, u.exponent)}};
+    return DisplayReading{value, Unit{QByteArray(u.text), u.quantity, std::pow(10.0, u.exponent)},
+                          u.exponent - decimalsOf(number)};
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 } // namespace
+
+int decimalsOf(QByteArrayView number)
+{
+    for (qsizetype i = 0; i < number.size(); ++i) {
+        if (number[i] == ',' || number[i] == '.')
+            return int(number.size() - i - 1);
+    }
+    return 0;
+}
 
 std::optional<double> parseDecimal(QByteArrayView text, int exponent)
 {
@@ -118,7 +128,7 @@ std::optional<DisplayReading> parseDisplayLine(const QByteArray &line)
         const auto value = parseDecimal(number, u.exponent);
         if (!value)
             return std::nullopt;
-        return reading(*value, u);
+        return reading(*value, u, number);
     }
     return std::nullopt;
 }
@@ -131,7 +141,7 @@ std::optional<DisplayReading> readingOf(QByteArrayView number, QByteArrayView un
     const auto value = parseDecimal(number, u->exponent);
     if (!value)
         return std::nullopt;
-    return reading(*value, *u);
+    return reading(*value, *u, number);
 }
 
 bool isKnownUnit(QByteArrayView unit) { return findUnit(unit) != nullptr; }

@@ -24,7 +24,13 @@ struct DisplayReading
 {
     double value = 0;
     Unit unit;
+    // The power of ten of the last digit shown, in Hz or s ("10.000000 MHz": 0): every reading
+    // of the display is a whole number of these steps.
+    int stepExponent = 0;
 };
+
+// The count of digits after the separator of a decimal number ("10,000001": 6).
+int decimalsOf(QByteArrayView number);
 
 // The reading of a display line such as "F  10.000000 MHz": a number followed by one of the
 // units Hz, kHz, MHz, GHz, s, ms, us (or µs), ns as the line's last word. The number may carry a

@@ -38,15 +38,6 @@ std::optional<int> fixedDigits(QByteArrayView text, qsizetype at, qsizetype digi
     return v ? std::optional<int>(int(*v)) : std::nullopt;
 }
 
-int decimalsOf(QByteArrayView number)
-{
-    for (qsizetype i = 0; i < number.size(); ++i) {
-        if (number[i] == ',' || number[i] == '.')
-            return int(number.size() - i - 1);
-    }
-    return 0;
-}
-
 // Ten times or more apart; zero is that far from anything but zero.
 bool tenfoldApart(double a, double b)
 {
@@ -205,7 +196,7 @@ void RecordReader::addValue(double time, QByteArrayView value, QByteArrayView un
         m_splitter.interrupt(SeriesStart::Reason::NoReading, value.toByteArray());
         return;
     }
-    m_splitter.add(time, reading->value, reading->unit);
+    m_splitter.add(time, reading->value, reading->unit, reading->stepExponent);
 }
 
 void RecordReader::addValue(double time, QByteArrayView value)
@@ -220,7 +211,7 @@ void RecordReader::addValue(double time, QByteArrayView value)
                             && m_splitter.current()->unit() == Unit{};
     if (sameSeries && (decimals != m_decimals || tenfoldApart(*v, m_median.median())))
         m_splitter.interrupt(SeriesStart{SeriesStart::Reason::OtherForm, {}, value.toByteArray()});
-    m_splitter.add(time, *v, Unit{});
+    m_splitter.add(time, *v, Unit{}, -decimals);
     if (m_formSeries != m_splitter.begun()) {
         m_formSeries = m_splitter.begun();
         m_decimals = decimals;

@@ -149,7 +149,22 @@ StabilityRowText stabilityRowText(const StabilityRow &row, double reference)
     if (p.noise)
         t.alpha = p.noise->alpha < 0 ? QStringLiteral("\u2212%1").arg(-p.noise->alpha) : QString::number(p.noise->alpha);
     t.noiseFromShorterTau = p.noise && p.noiseFromShorterTau;
+    t.fromBlockAverages = p.fromBlockAverages;
+    if (t.fromBlockAverages)
+        t.tau = kBlockMark + t.tau;
     return t;
+}
+
+QString blockAveragesNote()
+{
+    return QStringLiteral("%1 from averages of %2 readings (tau beyond %3 readings)")
+        .arg(kBlockMark).arg(kBlockReadings).arg(StabilityOptions{}.exactUpTo);
+}
+
+QString blockAveragesNoteRu()
+{
+    return QStringLiteral("%1 по средним из %2 отсчётов (τ больше %3 отсчётов)")
+        .arg(kBlockMark).arg(kBlockReadings).arg(StabilityOptions{}.exactUpTo);
 }
 
 QStringList stabilityColumns()
@@ -186,8 +201,10 @@ StatsReport statsReport(const StatsModel &model, const StabilityTable &table, Fr
     report.nominal = sum && sum->nominal;
     const double reference = sum ? sum->reference : 0;
     report.table.reserve(table.rows.size());
-    for (const StabilityRow &row : table.rows)
+    for (const StabilityRow &row : table.rows) {
         report.table.push_back(stabilityCells(stabilityRowText(row, reference)));
+        report.blockAverages = report.blockAverages || row.fromBlockAverages;
+    }
     return report;
 }
 
@@ -211,5 +228,7 @@ QString StatsReport::text() const
     text += stabilityColumns().join('\t') + "\n";
     for (const QStringList &row : table)
         text += row.join('\t') + "\n";
+    if (blockAverages)
+        text += blockAveragesNoteRu() + "\n";
     return text;
 }

@@ -51,9 +51,15 @@ struct StabilityRowText
     QString noise;                // the noise type's name ("WFM"), a dash where none was found
     QString alpha;                // its exponent, with a true minus sign; empty for none
     bool noiseFromShorterTau = false;
+    bool fromBlockAverages = false; // tau then carries kBlockMark before it
 
     const QString &operator[](Deviation k) const { return deviation[size_t(k)]; }
 };
+// The mark of a row computed from block averages, and the note that explains it: in English
+// for qv274 stats, in Russian for the window.
+inline const QString kBlockMark = QStringLiteral("\u2248");
+QString blockAveragesNote();
+QString blockAveragesNoteRu();
 StabilityRowText stabilityRowText(const StabilityRow &row, double reference);
 
 // The statistics window's table: its column titles, and a row's cells, the noise with its
@@ -88,6 +94,7 @@ struct StatsReport
     std::array<FigureRow, FigureCount> figures;
     bool nominal = false;               // the fractions are of the user's nominal, not the mean
     std::vector<QStringList> table;     // stabilityCells of each row
+    bool blockAverages = false;         // some rows are from block averages (marked)
 
     QString text() const;
     static QString figureName(Figure figure);

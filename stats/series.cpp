@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "stats/series.h"
 
-void Series::add(double time, double value)
+void Series::add(double time, double value, std::optional<int> stepExponent)
 {
-    if (m_keepReadings) {
-        m_times.push_back(time);
-        m_values.push_back(value);
-    }
+    if (m_keepReadings)
+        m_readings.append(time, value, stepExponent);
     m_running.add(time, value);
 }
 
@@ -15,7 +13,7 @@ std::optional<Summary> Series::summary(std::optional<double> nominal) const
     return summarize(m_running, nominal);
 }
 
-bool SeriesSplitter::add(double time, double value, const Unit &unit)
+bool SeriesSplitter::add(double time, double value, const Unit &unit, std::optional<int> stepExponent)
 {
     const Series *now = current();
     std::optional<SeriesStart> start;
@@ -34,14 +32,14 @@ bool SeriesSplitter::add(double time, double value, const Unit &unit)
                 m_series.pop_front();
         }
     }
-    m_series.back().add(time, value);
+    m_series.back().add(time, value, stepExponent);
     return start && start->reason != SeriesStart::Reason::First;
 }
 
 bool SeriesSplitter::addLine(double time, const QByteArray &line)
 {
     if (const auto reading = parseDisplayLine(line))
-        return add(time, reading->value, reading->unit);
+        return add(time, reading->value, reading->unit, reading->stepExponent);
     interrupt(SeriesStart::Reason::NoReading, line);
     return false;
 }

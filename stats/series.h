@@ -3,6 +3,7 @@
 
 #include "stats/allan.h"
 #include "stats/reading.h"
+#include "stats/readingstore.h"
 #include "stats/runningstats.h"
 #include "stats/stability.h"
 
@@ -32,30 +33,51 @@ struct SeriesStart
 };
 
 // Readings of one quantity in one unit, in arrival order: the running figures in constant
-// time per reading, and every reading kept for the Allan table unless told otherwise (a
-// logger running for days keeps the figures only, in constant memory).
+// time per reading, and every reading kept (compactly, see ReadingStore) for the Allan table
+// unless told otherwise (a logger running for days keeps the figures only, in constant memory).
 class Series
 {
 public:
+    // The times or the values of the readings kept, by index.
+    class Column
+    {
+    public:
+        Column(const ReadingStore &store, bool times) : m_store(&store), m_times(times) {}
+        size_t size() const { return size_t(m_store->size()); }
+        bool empty() const { return m_store->empty(); }
+        double operator[](size_t i) const
+        {
+            return m_times ? m_store->time(qint64(i)) : m_store->value(qint64(i));
+        }
+        double front() const { return (*this)[0]; }
+        double back() const { return (*this)[size() - 1]; }
+
+    private:
+        const ReadingStore *m_store;
+        bool m_times;
+    };
+
     Series() = default;
     Series(Unit unit, SeriesStart start, bool keepReadings = true)
         : m_unit(std::move(unit)), m_start(std::move(start)), m_keepReadings(keepReadings)
     {
     }
 
-    void add(double time, double value);
+    // stepExponent: the power of ten of the value's last displayed digit, when known.
+    void add(double time, double value, std::optional<int> stepExponent = {});
 
     const Unit &unit() const { return m_unit; }
     const SeriesStart &start() const { return m_start; }
     const RunningStats &running() const { return m_running; }
     qint64 size() const { return m_running.count(); }
-    std::span<const double> times() const { return m_times; }
-    std::span<const double> values() const { return m_values; }
+    Column times() const { return {m_readings, true}; }
+    Column values() const { return {m_readings, false}; }
+    const ReadingStore &readings() const { return m_readings; }
     std::optional<Summary> summary(std::optional<double> nominal = {}) const;
-    AllanTable allan() const { return allanTable(m_times, m_values); }
+    AllanTable allan() const { return allanTable(m_readings); }
     StabilityTable stability(const StabilityOptions &options = {}) const
     {
-        return stabilityTable(m_times, m_values, options);
+        return stabilityTable(m_readings, options);
     }
 
 private:
@@ -63,8 +85,7 @@ private:
     SeriesStart m_start;
     bool m_keepReadings = true;
     RunningStats m_running;
-    std::vector<double> m_times;
-    std::vector<double> m_values;
+    ReadingStore m_readings;
 };
 
 // Splits a stream of readings into series: a line without a reading, a change of unit or a
@@ -79,8 +100,9 @@ public:
     {
     }
 
-    // Adds a reading; true when it began a series after an earlier one.
-    bool add(double time, double value, const Unit &unit);
+    // Adds a reading; true when it began a series after an earlier one. stepExponent as
+    // Series::add's.
+    bool add(double time, double value, const Unit &unit, std::optional<int> stepExponent = {});
     // A display line: its reading, or the end of the current series.
     bool addLine(double time, const QByteArray &line);
     // Something that is not a reading ends the current series, if it has readings.

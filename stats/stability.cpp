@@ -23,7 +23,7 @@ class Sums
 {
 public:
     explicit Sums(std::span<const double> y)
-        : m_n(qint64(y.size())), m_sum(y.size() + 1, 0), m_missing(y.size() + 1, 0)
+        : m_n(qint64(y.size())), m_sum(y.size() + 1, 0)
     {
         Wide total = 0;
         qint64 finite = 0;
@@ -34,10 +34,15 @@ public:
             }
         }
         const Wide centre = finite ? total / Wide(finite) : 0;
+        // The missing counts only where some are missing: a long run without gaps is spared
+        // their memory.
+        if (finite < qint64(y.size()))
+            m_missing.assign(y.size() + 1, 0);
         for (size_t i = 0; i < y.size(); ++i) {
             const bool missing = std::isnan(y[i]);
             m_sum[i + 1] = m_sum[i] + (missing ? 0 : Wide(y[i]) - centre);
-            m_missing[i + 1] = m_missing[i] + (missing ? 1 : 0);
+            if (!m_missing.empty())
+                m_missing[i + 1] = m_missing[i] + (missing ? 1 : 0);
         }
     }
 
@@ -64,16 +69,18 @@ private:
     }
     qint64 missingAt(qint64 t) const
     {
+        if (m_missing.empty())
+            return 0;
         if (t < 0)
             return -m_missing[size_t(-t)];
         if (t > m_n)
-            return 2 * m_missing[size_t(m_n)] - m_missing[size_t(2 * m_n - t)];
+            return 2 * qint64(m_missing[size_t(m_n)]) - m_missing[size_t(2 * m_n - t)];
         return m_missing[size_t(t)];
     }
 
     qint64 m_n;
     std::vector<Wide> m_sum;
-    std::vector<qint64> m_missing;
+    std::vector<qint32> m_missing; // a grid holds at most four times the readings: far below 2^31
 };
 
 // A sum of squared terms and their number.
@@ -328,24 +335,75 @@ void removeLine(ReadingGrid &grid)
 
 } // namespace
 
-StabilityTable stabilityTable(std::span<const double> times, std::span<const double> values,
-                              const StabilityOptions &options)
+namespace {
+
+// Averages of kBlockReadings slots of the grid (NaN where one is missing), with the skips in
+// blocks: the long-tau rows are computed on these. Less the first reading, so that the
+// averages of values near 1e7 keep the digits of their differences.
+ReadingGrid blockAverages(const ReadingGrid &grid)
 {
-    StabilityTable table;
-    table.grid = layOnGrid(times, values);
+    ReadingGrid blocks;
+    const auto first = std::find_if(grid.values.begin(), grid.values.end(), [](double v) { return !std::isnan(v); });
+    const Wide centre = first == grid.values.end() ? 0 : *first;
+    blocks.tau0 = grid.tau0 * double(kBlockReadings);
+    const size_t n = grid.values.size() / size_t(kBlockReadings);
+    blocks.values.reserve(n);
+    for (size_t b = 0; b < n; ++b) {
+        Wide sum = 0;
+        bool missing = false;
+        for (size_t k = b * size_t(kBlockReadings); k < (b + 1) * size_t(kBlockReadings); ++k) {
+            missing = missing || std::isnan(grid.values[k]);
+            sum += Wide(grid.values[k]) - centre;
+        }
+        blocks.values.push_back(missing ? kNaN : double(sum / Wide(kBlockReadings)));
+    }
+    for (const GridSkip &skip : grid.skips) {
+        const qint64 removed = (skip.removed + kBlockReadings / 2) / kBlockReadings;
+        if (removed > 0)
+            blocks.skips.push_back({(skip.at + kBlockReadings - 1) / kBlockReadings, removed});
+    }
+    return blocks;
+}
+
+// The rows of the plan on the grid: exact up to exactUpTo, from block averages beyond, with
+// noise types, degrees of freedom and intervals.
+void fillTable(StabilityTable &table, const StabilityOptions &options)
+{
     if (options.removeDrift)
         removeLine(table.grid);
-    const TauPlan plan = planTaus(options.taus, qint64(table.grid.values.size()));
-    table.cappedAt = plan.cappedAt;
-    table.rows = stabilityRows(table.grid.values, table.grid.tau0, plan.m, table.grid.skips);
     const qint64 n = qint64(table.grid.values.size());
+    const TauPlan plan = planTaus(options.taus, n);
+    table.cappedAt = plan.cappedAt;
+    std::vector<qint64> exact, blockFactors;
+    for (const qint64 m : plan.m) {
+        if (m <= std::max<qint64>(options.exactUpTo, kBlockReadings))
+            exact.push_back(m);
+        else
+            blockFactors.push_back(std::max<qint64>(1, (m + kBlockReadings / 2) / kBlockReadings));
+    }
+    table.rows = stabilityRows(table.grid.values, table.grid.tau0, exact, table.grid.skips);
+    const size_t exactRows = table.rows.size();
+    ReadingGrid blocks;
+    if (!blockFactors.empty()) {
+        blocks = blockAverages(table.grid);
+        blockFactors.erase(std::unique(blockFactors.begin(), blockFactors.end()), blockFactors.end());
+        for (StabilityRow row : stabilityRows(blocks.values, blocks.tau0, blockFactors, blocks.skips)) {
+            row.m *= kBlockReadings;
+            row.fromBlockAverages = true;
+            table.rows.push_back(row);
+        }
+    }
     std::optional<NoiseType> shorter;
-    for (StabilityRow &row : table.rows) {
+    for (size_t r = 0; r < table.rows.size(); ++r) {
+        StabilityRow &row = table.rows[r];
+        const bool fromBlocks = r >= exactRows;
+        const std::span<const double> y = fromBlocks ? blocks.values : table.grid.values;
+        const qint64 m = fromBlocks ? row.m / kBlockReadings : row.m;
         const double mdev = row[Deviation::Mdev].value, oadev = row[Deviation::Oadev].value;
         std::optional<double> ratio;
         if (std::isfinite(mdev) && oadev > 0)
             ratio = (mdev * mdev) / (oadev * oadev);
-        row.noise = identifyNoise(table.grid.values, row.m, ratio);
+        row.noise = identifyNoise(y, m, ratio);
         if (row.noise)
             shorter = row.noise;
         else if (shorter) {
@@ -356,13 +414,31 @@ StabilityTable stabilityTable(std::span<const double> times, std::span<const dou
             continue;
         for (const Deviation kind : kDeviations) {
             DeviationEstimate &e = row[kind];
-            e.edf = equivalentDof(kind, row.noise->alpha, row.m, e.terms, n);
+            e.edf = equivalentDof(kind, row.noise->alpha, m, e.terms, qint64(y.size()));
             const Interval i = chiSquaredInterval(e.value, e.edf, options.confidence);
             e.low = i.low;
             e.high = i.high;
         }
     }
     table.grid.values = {};
+}
+
+} // namespace
+
+StabilityTable stabilityTable(std::span<const double> times, std::span<const double> values,
+                              const StabilityOptions &options)
+{
+    StabilityTable table;
+    table.grid = layOnGrid(times, values);
+    fillTable(table, options);
+    return table;
+}
+
+StabilityTable stabilityTable(const ReadingStore &readings, const StabilityOptions &options)
+{
+    StabilityTable table;
+    table.grid = layOnGrid(readings);
+    fillTable(table, options);
     return table;
 }
 

@@ -44,6 +44,9 @@ struct StabilityRow
     // taken over from the longest tau before it (noiseFromShorterTau).
     std::optional<NoiseType> noise;
     bool noiseFromShorterTau = false;
+    // Computed from averages of kBlockReadings readings on the grid (a long tau of a long
+    // series): terms, degrees of freedom and noise are those of the averages.
+    bool fromBlockAverages = false;
 
     DeviationEstimate &operator[](Deviation k) { return dev[size_t(k)]; }
     const DeviationEstimate &operator[](Deviation k) const { return dev[size_t(k)]; }
@@ -81,11 +84,19 @@ std::vector<StabilityRow> stabilityRows(std::span<const double> y, double tau0,
                                         std::span<const qint64> ms,
                                         std::span<const GridSkip> skips = {});
 
+// Readings per block average of the long-tau rows. Divides every decade and octave factor
+// past 2^16 (100,000 = 32 x 3125), so those rows keep their factor.
+constexpr qint64 kBlockReadings = 32;
+
 struct StabilityOptions
 {
     TauChoice taus;
     double confidence = 0.683; // of the intervals, two-sided
     bool removeDrift = false;  // take the least-squares line through the readings off first
+    // Factors beyond this are computed from block averages: 32 times less work for the rows
+    // that cost the most, at a difference far below their confidence intervals. A factor
+    // that is no multiple of kBlockReadings becomes the nearest one.
+    qint64 exactUpTo = qint64(1) << 16;
 };
 
 struct StabilityTable
@@ -100,6 +111,8 @@ struct StabilityTable
 // readings leave a kind no term (no value, 0 terms): gaps do not cut the table short.
 StabilityTable stabilityTable(std::span<const double> times, std::span<const double> values,
                               const StabilityOptions &options = {});
+class ReadingStore;
+StabilityTable stabilityTable(const ReadingStore &readings, const StabilityOptions &options = {});
 
 // The row with its deviations and intervals as fractions of reference (its magnitude).
 StabilityRow fractionOf(StabilityRow row, double reference);

@@ -48,7 +48,13 @@ int StabilityTableModel::columnCount(const QModelIndex &parent) const
 
 QVariant StabilityTableModel::data(const QModelIndex &index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid) || (role != Qt::DisplayRole && role != Qt::EditRole))
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+        return {};
+    if (role == Qt::ToolTipRole) {
+        const QStringList &row = m_rows[size_t(index.row())];
+        return !row.isEmpty() && row.front().startsWith(kBlockMark) ? QVariant(blockAveragesNoteRu()) : QVariant();
+    }
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     return m_rows[size_t(index.row())].value(index.column());
 }

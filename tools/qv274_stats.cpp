@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -132,6 +133,8 @@ void printSeries(QTextStream &out, const Series &s, int number, const Settings &
             out << p[kind];
         out << qSetFieldWidth(0) << p.noise << "\n";
     }
+    if (std::any_of(t.rows.begin(), t.rows.end(), [](const StabilityRow &r) { return r.fromBlockAverages; }))
+        out << "  " << blockAveragesNote() << "\n";
     if (t.cappedAt)
         out << "  every tau up to " << formatSeconds(double(t.cappedAt) * t.grid.tau0)
             << " s, octaves beyond (the work for every one would be too long)\n";
@@ -193,6 +196,7 @@ QJsonObject seriesJson(const Series &s, const Settings &set)
         r["noiseMethod"] = !p.noise ? QJsonValue()
                            : p.noiseFromShorterTau ? QJsonValue("shorter tau")
                            : QJsonValue(p.noise->method == NoiseType::Method::Lag1 ? "lag1" : "b1");
+        r["fromBlockAverages"] = p.fromBlockAverages;
         allan.append(r);
     }
     o["allan"] = allan;

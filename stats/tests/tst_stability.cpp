@@ -443,6 +443,62 @@ private slots:
         }
         QVERIFY(stabilityRows(std::vector<double>{}, 1.0, ms)[0][Deviation::Totdev].terms == 0);
     }
+
+    // Long taus from block averages: marked, with the factor asked for, and on white FM each
+    // kind within the 68 % interval of the exact figure; the non-overlapping kinds, whose
+    // blocks start at multiples of m anyway, equal to rounding.
+    void blockAverages_data()
+    {
+        QTest::addColumn<Deviation>("kind");
+        QTest::addColumn<double>("tolerance"); // relative; 0: within the exact interval
+        for (const Deviation kind : kDeviations) {
+            const bool aligned = kind == Deviation::Adev || kind == Deviation::Hdev;
+            QTest::newRow(deviationKey(kind)) << kind << (aligned ? 1e-9 : 0.0);
+        }
+    }
+    void blockAverages()
+    {
+        QFETCH(Deviation, kind);
+        QFETCH(double, tolerance);
+        std::mt19937_64 rng(32);
+        std::normal_distribution<double> white(0, 1e-3);
+        std::vector<double> times, values;
+        for (int i = 0; i < 32768; ++i) {
+            times.push_back(i);
+            values.push_back(1e7 + white(rng));
+        }
+        StabilityOptions exact;
+        exact.exactUpTo = 1 << 20;
+        StabilityOptions blocks;
+        blocks.exactUpTo = 512;
+        const StabilityTable e = stabilityTable(times, values, exact);
+        const StabilityTable b = stabilityTable(times, values, blocks);
+        QCOMPARE(b.rows.size(), e.rows.size());
+        int marked = 0;
+        for (size_t r = 0; r < e.rows.size(); ++r) {
+            const StabilityRow &x = e.rows[r], &y = b.rows[r];
+            QCOMPARE(y.m, x.m);
+            QCOMPARE(y.tau, x.tau);
+            QVERIFY(!x.fromBlockAverages);
+            QCOMPARE(y.fromBlockAverages, x.m > 512);
+            if (!y.fromBlockAverages) {
+                QCOMPARE(y[kind].value, x[kind].value);
+                continue;
+            }
+            ++marked;
+            if (std::isnan(x[kind].value)) { // too few readings for the kind: none either way
+                QVERIFY(std::isnan(y[kind].value));
+                continue;
+            }
+            const QString where = QStringLiteral("m = %1: %2 from blocks, %3 exact [%4, %5]")
+                                      .arg(x.m).arg(y[kind].value).arg(x[kind].value).arg(x[kind].low).arg(x[kind].high);
+            if (tolerance > 0)
+                QVERIFY2(near(y[kind].value, x[kind].value, tolerance), qPrintable(where));
+            else
+                QVERIFY2(y[kind].value >= x[kind].low && y[kind].value <= x[kind].high, qPrintable(where));
+        }
+        QCOMPARE(marked, 5); // m = 1024 .. 16384
+    }
 };
 
 QTEST_APPLESS_MAIN(TstStability)
