@@ -60,8 +60,8 @@ private slots:
     {
         QTest::addColumn<int>("alpha");
         QTest::addColumn<qint64>("m");
-        const qint64 n = 1024; // readings: N = 1025 phase points
-        const auto simple = [n](int alpha, double m) {
+        constexpr qint64 n = 1024; // readings: N = 1025 phase points
+        const auto simple = [](int alpha, double m) {
             const double N = double(n + 1);
             switch (alpha) {
             case 2: return (N + 1) * (N - 2 * m) / (2 * (N - m));
