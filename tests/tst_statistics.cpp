@@ -295,9 +295,15 @@ private slots:
                 bars = b;
         }
         QVERIFY(bars);
-        QCOMPARE(adev->dataCount(), shown.size());
-        QCOMPARE(bars->dataCount(), shown.size());
+        // A point for every row with an ADEV: readings a busy machine delays into gaps can leave
+        // the longest τ without two whole non-overlapping blocks, and then only its table row
+        // (with "—") shows it.
+        const auto plotted = std::count_if(shown.begin(), shown.end(), [](const QJsonValue &v) { return !v.toObject()["adev"].isNull(); });
+        QVERIFY(plotted >= shown.size() / 2);
+        QCOMPARE(adev->dataCount(), plotted);
+        QCOMPARE(bars->dataCount(), plotted);
         const auto close = [](double a, double b) { return std::abs(a - b) <= 1e-12 * std::abs(b); };
+        int plottedIndex = 0;
         for (int i = 0; i < shown.size(); ++i) {
             const QJsonObject r = shown[i].toObject();
             QString noiseCell = r["noise"].isNull() ? QStringLiteral("\u2014")
@@ -312,8 +318,11 @@ private slots:
             for (int c = 0; c < expected.size(); ++c)
                 row << cell(table, i, c);
             QCOMPARE(row, expected);
-            const QCPGraphData point = *adev->data()->at(i);
-            const QCPErrorBarsData bar = bars->data()->at(i);
+            if (r["adev"].isNull())
+                continue;
+            const QCPGraphData point = *adev->data()->at(plottedIndex);
+            const QCPErrorBarsData bar = bars->data()->at(plottedIndex);
+            ++plottedIndex;
             QVERIFY(close(point.key, r["tau"].toDouble()));
             QVERIFY(close(point.value, r["adev"].toDouble()));
             QVERIFY2(close(point.value - bar.errorMinus, r["adevLow"].toDouble()) && close(point.value + bar.errorPlus, r["adevHigh"].toDouble()),
