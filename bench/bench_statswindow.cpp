@@ -75,8 +75,8 @@ Share uiShare(Pty &pty, double rate, int seconds, long &sent, const StatsWindow 
     wall.start();
     while (!done)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    const double m_seconds = double(wall.nsecsElapsed()) / 1e9;
-    Share share{(threadCpuSeconds() - cpu0) / m_seconds, w ? double(w->workNs() - work0) / 1e9 / m_seconds : 0};
+    const double elapsed = double(wall.nsecsElapsed()) / 1e9;
+    Share share{(threadCpuSeconds() - cpu0) / elapsed, w ? double(w->workNs() - work0) / 1e9 / elapsed : 0};
     writer.join();
     return share;
 }

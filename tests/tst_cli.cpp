@@ -8,6 +8,7 @@
 #include "link/seriallink.h"
 #include "stats/format.h"
 #include "stats/recordfile.h"
+#include "tests/support/cli.h"
 #include "tests/support/files.h"
 #include "tests/support/hostilefiles.h"
 #include "tests/support/pty.h"
@@ -31,29 +32,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-struct Run
-{
-    int code = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Run run(const QStringList &args, int timeoutMs = 10000)
-{
-    QProcess p;
-    p.start(QV274_CLI, args);
-    Run r;
-    if (!p.waitForFinished(timeoutMs)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
-}
 
 // A logger running on the pseudo-terminal.
 struct Logger

@@ -7,6 +7,7 @@
 #include "panel/mainwindow.h"
 #include "panel/statswindow.h"
 #include "stats/format.h"
+#include "tests/support/cli.h"
 #include "tests/support/simulator.h"
 #include "tests/support/watched.h"
 
@@ -25,7 +26,6 @@
 #include <QtTest>
 
 #include <cmath>
-#include <optional>
 
 namespace {
 
@@ -48,25 +48,10 @@ double configuredAdev(Noise noise, double sigma, double m)
     return noise == Noise::WhiteFm ? sigma / std::sqrt(m) : sigma * std::sqrt((2 * m * m + 1) / (6 * m));
 }
 
-// qv274 on the arguments: its standard output; none when it failed.
-std::optional<QByteArray> cli(const QStringList &args, int timeoutMs = 30000)
-{
-    QProcess p;
-    p.start(QV274_CLI, args);
-    if (!p.waitForFinished(timeoutMs)) {
-        p.kill();
-        p.waitForFinished();
-        return std::nullopt;
-    }
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return std::nullopt;
-    return p.readAllStandardOutput();
-}
-
 // The only series of the only file of qv274 stats --json; empty for anything else.
-QJsonObject onlySeries(const std::optional<QByteArray> &json)
+QJsonObject onlySeries(const Run &stats)
 {
-    const QJsonArray files = json ? QJsonDocument::fromJson(*json).array() : QJsonArray();
+    const QJsonArray files = stats.code == 0 ? QJsonDocument::fromJson(stats.out).array() : QJsonArray();
     const QJsonArray series = files.size() == 1 ? files[0].toObject()["series"].toArray() : QJsonArray();
     return series.size() == 1 ? series[0].toObject() : QJsonObject();
 }
@@ -225,9 +210,9 @@ private slots:
                            QString::number(sigmaHz), "--seed", "19"}));
         QTemporaryDir dir;
         const QString file = dir.filePath("run.csv");
-        QVERIFY(cli({"log", "--port", sim.port, "--count", QString::number(kReadings), "--unit", "--quiet",
-                     "--out", file}, 120000));
-        const QJsonObject series = onlySeries(cli({"stats", "--json", "--taus", "decade", "--confidence", "0.95", file}));
+        QCOMPARE(run({"log", "--port", sim.port, "--count", QString::number(kReadings), "--unit", "--quiet",
+                      "--out", file}, 120000).code, 0);
+        const QJsonObject series = onlySeries(run({"stats", "--json", "--taus", "decade", "--confidence", "0.95", file}, 30000));
         QCOMPARE(series["unit"].toString(), QString("MHz"));
         const QJsonArray rows = series["allan"].toArray();
         QVERIFY(rows.size() >= 10);
@@ -271,7 +256,7 @@ private slots:
 
         // The window, the file opened with decade τ, shows the same table, and the intervals
         // (at its 68.3 %) as error bars on the same points.
-        const QJsonArray shown = onlySeries(cli({"stats", "--json", "--taus", "decade", file}))["allan"].toArray();
+        const QJsonArray shown = onlySeries(run({"stats", "--json", "--taus", "decade", file}, 30000))["allan"].toArray();
         QCOMPARE(shown.size(), rows.size());
         BoxCapture boxes;
         Watched<TForm1> form{nullptr, dir.filePath("settings.ini"), boxes.services()};
